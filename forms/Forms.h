@@ -1,0 +1,172 @@
+// A small form library: an application object that owns windows, forms built
+// from a stored layout, and the application-wide display of errors.
+// Backends (forms/qt, forms/win32) implement it; no toolkit type shows here.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FormLayout.h"
+#include "Scaling.h"
+#include "SysUtils.h"
+
+namespace forms {
+
+class TObject {
+public:
+    TObject() = default;
+    TObject(const TObject&) = delete;
+    TObject& operator=(const TObject&) = delete;
+    virtual ~TObject() = default;
+};
+
+// A handler of an event, given the object the event happened to.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// A component belongs to its owner, which destroys it when it is destroyed
+// itself: the application owns its forms, a form its controls.
+class TComponent : public TObject {
+public:
+    explicit TComponent(TComponent* Owner);
+    ~TComponent() override;
+
+    TComponent* Owner() const { return owner_; }
+    const std::string& Name() const { return name_; }
+    virtual void SetName(std::string Name) { name_ = std::move(Name); }
+
+    // The owned component of that name, or nullptr.
+    TComponent* FindComponent(std::string_view Name) const;
+
+protected:
+    // Destroys what this component owns, newest first. Called by owners
+    // whose native window must outlive the components inside it.
+    void DestroyComponents();
+
+private:
+    TComponent* owner_;
+    std::string name_;
+    std::vector<TComponent*> components_;
+};
+
+class TWinControl;
+
+// A form: a top-level window, created from its stored layout with all its
+// controls, then adapted to the screen (font by density, sizes by measured
+// text height). Created invisible.
+class TForm : public TComponent {
+public:
+    TForm(TComponent* Owner, const TFormLayout& Layout);
+    ~TForm() override;
+
+    std::string Caption() const;
+    void SetCaption(std::string_view Caption);
+
+    // Shows the window; the first control in tab order takes the focus.
+    void Show();
+    void Close();
+    bool Visible() const;
+
+    // The controls that take the focus with Tab, in tab order.
+    const std::vector<TWinControl*>& TabList() const { return tabList_; }
+    // Re-applies the tab order after a control's TabOrder has changed.
+    void UpdateTabOrder();
+
+    struct Native;
+    Native& native() const { return *native_; }
+
+protected:
+    // The owned component of that name and kind; a layout that lacks it is a
+    // programming error, reported at creation.
+    template <class T>
+    T* Component(std::string_view Name) const {
+        T* component = dynamic_cast<T*>(FindComponent(Name));
+        if (component == nullptr) MissingComponent(Name);
+        return component;
+    }
+
+    // Creates the layout's controls, placed and sized through `scale`.
+    void CreateControls(const TFormLayout& Layout, const TextHeightScale& scale);
+
+private:
+    friend class TWinControl;  // moves itself in the tab order
+    [[noreturn]] static void MissingComponent(std::string_view Name);
+
+    std::unique_ptr<Native> native_;
+    std::vector<TWinControl*> tabList_;
+};
+
+class TApplication : public TComponent {
+public:
+    TApplication();
+    ~TApplication() override;
+
+    // Runs the initialisation routine, when one is installed; there is none
+    // by default.
+    void Initialize();
+
+    // Creates a form of class T, owned by the application, into Reference.
+    // The first form created becomes the main form.
+    template <class T>
+    void CreateForm(T*& Reference) {
+        Reference = new T(this);
+        if (mainForm_ == nullptr) mainForm_ = Reference;
+    }
+
+    // Shows the main form and runs the event loop until Terminate, which
+    // closing the main form calls.
+    void Run();
+    void Terminate();
+
+    TForm* MainForm() const { return mainForm_; }
+
+    // Taken from the executable's file name: without its directory, cut at
+    // its first ".", every character after the first in lower case.
+    const std::string& Title() const { return title_; }
+    void SetTitle(std::string Title) { title_ = std::move(Title); }
+
+    // Called with an exception in flight, by the form library's dispatch of
+    // every event handler: ends any mouse capture and shows the exception.
+    void HandleException(TObject* Sender);
+
+    // Shows the message in a modal error box captioned with the title.
+    void ShowException(const core::Exception& E);
+
+    std::function<void()> OnInitialize;
+
+private:
+    TForm* mainForm_ = nullptr;
+    std::string title_;
+};
+
+// The one application object, there while a Platform is.
+extern TApplication* Application;
+
+// The text the error box shows for a message: the message, with "." added
+// when its last character sorts after ".".
+std::string ErrorBoxText(std::string_view Message);
+
+// Runs a handler of an event the way every event reaches the program: an
+// exception leaving it goes to Application->HandleException and no further,
+// so none ever crosses the toolkit's frames.
+void Dispatch(TObject* Sender, const std::function<void()>& Handler);
+
+// The start-up and shut-down of the form library and of the toolkit below.
+// Takes only the program's own name from the command line. Where no display
+// can be opened, says so on one line and ends the program with exit code 1.
+class Platform {
+public:
+    Platform(int argc, char* argv[]);
+    ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    struct Native;
+
+private:
+    std::unique_ptr<Native> native_;
+};
+
+}  // namespace forms

@@ -1,0 +1,84 @@
+// The standard controls: static text, single-line edit, push button.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Forms.h"
+
+namespace forms {
+
+// A control placed on a form's client area. Its form is its owner.
+class TControl : public TComponent {
+public:
+    ~TControl() override;
+
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    void SetBounds(int Left, int Top, int Width, int Height);
+
+    // Names the native control too, so that tools can find it.
+    void SetName(std::string Name) override;
+
+    struct Native;
+    Native& native() const { return *native_; }
+
+protected:
+    TControl(TForm* Owner, std::unique_ptr<Native> Native);
+
+private:
+    std::unique_ptr<Native> native_;
+};
+
+// A control that can hold the keyboard focus, and takes it with Tab.
+class TWinControl : public TControl {
+public:
+    // The place in its form's tab order, from 0.
+    int TabOrder() const;
+    void SetTabOrder(int TabOrder);
+
+    bool Focused() const;
+    void SetFocus();
+
+protected:
+    using TControl::TControl;
+};
+
+// Static text that takes no focus and sizes itself to its caption.
+class TLabel : public TControl {
+public:
+    explicit TLabel(TForm* Owner);
+
+    std::string Caption() const;
+    void SetCaption(std::string_view Caption);
+};
+
+// A single-line, bordered, editable text field without a length limit. It
+// selects its whole text when it gets the focus other than by a mouse click.
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TForm* Owner);
+
+    std::string Text() const;
+    void SetText(std::string_view Text);
+};
+
+// A push button: pressed by a mouse click, or by Space or Enter while it has
+// the focus. It is no form's default or cancel button.
+class TButton : public TWinControl {
+public:
+    explicit TButton(TForm* Owner);
+
+    std::string Caption() const;
+    void SetCaption(std::string_view Caption);
+
+    // Presses the button, as a click would.
+    void Click();
+
+    TNotifyEvent OnClick;
+};
+
+}  // namespace forms

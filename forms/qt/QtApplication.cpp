@@ -1,0 +1,127 @@
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "Backend.h"
+#include "QtNative.h"
+
+namespace forms {
+
+namespace {
+
+// While the toolkit starts, its messages are held back: if it cannot start
+// (no display), the user gets one clear line instead of its diagnostics and
+// an abort.
+QStringList gStartupMessages;
+std::string gProgramName;
+
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        gStartupMessages.append(message);
+        return;
+    }
+    // The toolkit's last word before giving up names the cause best
+    // ("could not connect to display :1").
+    const QString reason = gStartupMessages.isEmpty() ? message.section('\n', 0, 0)
+                                                      : gStartupMessages.back();
+    std::fprintf(stderr, "%s: no display could be opened (%s)\n", gProgramName.c_str(),
+                 reason.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Without its directory, cut at the first ".", every character after the
+// first in lower case.
+QString TitleFromExecutable(const QString& path) {
+    QString name = QFileInfo(path).fileName();
+    name.truncate(name.indexOf(u'.') < 0 ? name.size() : name.indexOf(u'.'));
+    if (name.isEmpty()) return name;
+    const qsizetype first = name.front().isHighSurrogate() && name.size() > 1 ? 2 : 1;
+    return name.left(first) + name.mid(first).toLower();
+}
+
+// Every picture under the resource folder MAINICON, in all its sizes.
+QIcon MainIcon() {
+    QIcon icon;
+    const QDir folder(QStringLiteral(":/MAINICON"));
+    for (const QString& file : folder.entryList(QDir::Files)) icon.addFile(folder.filePath(file));
+    return icon;
+}
+
+}  // namespace
+
+struct Platform::Native {
+    explicit Native(const char* programName) : name(programName) {
+        argv[0] = name.data();
+        gProgramName = QFileInfo(QString::fromLocal8Bit(programName)).fileName().toStdString();
+        const QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
+        app.emplace(argc, argv.data());
+        qInstallMessageHandler(previous);
+        for (const QString& message : std::exchange(gStartupMessages, {})) {
+            qWarning("%s", qPrintable(message));
+        }
+    }
+
+    std::string name;
+    int argc = 1;
+    std::array<char*, 2> argv{};
+    std::optional<QApplication> app;
+};
+
+Platform::Platform(int argc, char* argv[])
+    : native_(std::make_unique<Native>(argc > 0 && argv[0] != nullptr ? argv[0] : "refval")) {
+    Application = new TApplication();
+}
+
+Platform::~Platform() {
+    delete Application;
+    Application = nullptr;
+}
+
+TApplication::TApplication() : TComponent(nullptr) {
+    title_ = ToStdString(TitleFromExecutable(QCoreApplication::applicationFilePath()));
+    QApplication::setWindowIcon(MainIcon());
+    // Closing the main form ends the program; no other window decides that.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication() {
+    // The forms are destroyed before the toolkit goes.
+    DestroyComponents();
+}
+
+void TApplication::Run() {
+    if (mainForm_ != nullptr) mainForm_->Show();
+    QApplication::exec();
+}
+
+void TApplication::Terminate() { QCoreApplication::quit(); }
+
+namespace backend {
+
+void ReleaseMouseCapture() {
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+}
+
+void ShowErrorBox(const std::string& Caption, const std::string& Text) {
+    QWidget* parent = nullptr;
+    if (Application != nullptr && Application->MainForm() != nullptr) {
+        parent = Application->MainForm()->native().window;
+    }
+    QMessageBox box(QMessageBox::Critical, ToQString(Caption), ToQString(Text), QMessageBox::Ok,
+                    parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+}  // namespace backend
+
+}  // namespace forms

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QWidget>
+
+#include "FormLayout.h"
+
+namespace forms {
+
+// Makes the window's border as the style asks. For bsSingle on X11 the
+// window manager is told, as Motif hints, to offer moving, minimising,
+// maximising and closing but no resizing; where no such hints exist the
+// window gets a fixed size instead.
+void ApplyBorderStyle(QWidget& window, TBorderStyle style);
+
+}  // namespace forms
