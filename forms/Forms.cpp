@@ -67,10 +67,9 @@ void TForm::CreateControls(const TFormLayout& Layout, const TextHeightScale& sca
         }
         return kNoTabOrder;
     };
-    std::stable_sort(tabList_.begin(), tabList_.end(),
-                     [&](const TWinControl* a, const TWinControl* b) {
-                         return tabOrderOf(a) < tabOrderOf(b);
-                     });
+    std::stable_sort(
+        tabList_.begin(), tabList_.end(),
+        [&](const TWinControl* a, const TWinControl* b) { return tabOrderOf(a) < tabOrderOf(b); });
     UpdateTabOrder();
 }
 
@@ -83,7 +82,8 @@ void TWinControl::SetTabOrder(int TabOrder) {
     auto* form = static_cast<TForm*>(Owner());
     auto& list = form->tabList_;
     std::erase(list, this);
-    const auto at = std::clamp<std::ptrdiff_t>(TabOrder, 0, static_cast<std::ptrdiff_t>(list.size()));
+    const auto at =
+        std::clamp<std::ptrdiff_t>(TabOrder, 0, static_cast<std::ptrdiff_t>(list.size()));
     list.insert(list.begin() + at, this);
     form->UpdateTabOrder();
 }

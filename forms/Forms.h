@@ -137,6 +137,11 @@ public:
     std::function<void()> OnInitialize;
 
 private:
+    friend class TForm;  // tells when it goes, so that MainForm never dangles
+    void FormDestroyed(const TForm* Form) {
+        if (mainForm_ == Form) mainForm_ = nullptr;
+    }
+
     TForm* mainForm_ = nullptr;
     std::string title_;
 };

@@ -5,8 +5,8 @@
 // text is a million-character number, to show that time grows linearly.
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <string>

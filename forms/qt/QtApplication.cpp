@@ -29,8 +29,8 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
     }
     // The toolkit's last word before giving up names the cause best
     // ("could not connect to display :1").
-    const QString reason = gStartupMessages.isEmpty() ? message.section('\n', 0, 0)
-                                                      : gStartupMessages.back();
+    const QString reason =
+        gStartupMessages.isEmpty() ? message.section('\n', 0, 0) : gStartupMessages.back();
     std::fprintf(stderr, "%s: no display could be opened (%s)\n", gProgramName.c_str(),
                  reason.toLocal8Bit().constData());
     std::fflush(stderr);
@@ -102,7 +102,9 @@ void TApplication::Run() {
     QApplication::exec();
 }
 
-void TApplication::Terminate() { QCoreApplication::quit(); }
+void TApplication::Terminate() {
+    QCoreApplication::quit();
+}
 
 namespace backend {
 

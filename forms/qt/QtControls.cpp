@@ -44,7 +44,7 @@ protected:
     // QPushButton's own.
     void keyPressEvent(QKeyEvent* event) override {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-            event->modifiers() == Qt::NoModifier) {
+            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
             click();
             return;
         }
@@ -52,7 +52,9 @@ protected:
     }
 };
 
-QWidget* WindowOf(TForm* owner) { return owner->native().window; }
+QWidget* WindowOf(TForm* owner) {
+    return owner->native().window;
+}
 
 template <class Widget>
 Widget* As(const TControl& control) {
@@ -64,12 +66,22 @@ Widget* As(const TControl& control) {
 TControl::TControl(TForm* Owner, std::unique_ptr<Native> native)
     : TComponent(Owner), native_(std::move(native)) {}
 
-TControl::~TControl() { delete native_->widget; }
+TControl::~TControl() {
+    delete native_->widget;
+}
 
-int TControl::Left() const { return native_->widget->x(); }
-int TControl::Top() const { return native_->widget->y(); }
-int TControl::Width() const { return native_->widget->width(); }
-int TControl::Height() const { return native_->widget->height(); }
+int TControl::Left() const {
+    return native_->widget->x();
+}
+int TControl::Top() const {
+    return native_->widget->y();
+}
+int TControl::Width() const {
+    return native_->widget->width();
+}
+int TControl::Height() const {
+    return native_->widget->height();
+}
 
 void TControl::SetBounds(int Left, int Top, int Width, int Height) {
     native_->widget->setGeometry(Left, Top, Width, Height);
@@ -80,7 +92,9 @@ void TControl::SetName(std::string Name) {
     TComponent::SetName(std::move(Name));
 }
 
-bool TWinControl::Focused() const { return native().widget->hasFocus(); }
+bool TWinControl::Focused() const {
+    return native().widget->hasFocus();
+}
 
 void TWinControl::SetFocus() {
     QWidget* widget = native().widget;
@@ -98,7 +112,9 @@ TLabel::TLabel(TForm* Owner)
     label->setFocusPolicy(Qt::NoFocus);
 }
 
-std::string TLabel::Caption() const { return ToStdString(As<QLabel>(*this)->text()); }
+std::string TLabel::Caption() const {
+    return ToStdString(As<QLabel>(*this)->text());
+}
 
 void TLabel::SetCaption(std::string_view Caption) {
     auto* label = As<QLabel>(*this);
@@ -115,9 +131,13 @@ TEdit::TEdit(TForm* Owner)
     edit->setFocusPolicy(Qt::StrongFocus);
 }
 
-std::string TEdit::Text() const { return ToStdString(As<QLineEdit>(*this)->text()); }
+std::string TEdit::Text() const {
+    return ToStdString(As<QLineEdit>(*this)->text());
+}
 
-void TEdit::SetText(std::string_view Text) { As<QLineEdit>(*this)->setText(ToQString(Text)); }
+void TEdit::SetText(std::string_view Text) {
+    As<QLineEdit>(*this)->setText(ToQString(Text));
+}
 
 TButton::TButton(TForm* Owner)
     : TWinControl(Owner, std::make_unique<Native>(Native{new PushButton(WindowOf(Owner))})) {
@@ -132,12 +152,16 @@ TButton::TButton(TForm* Owner)
     });
 }
 
-std::string TButton::Caption() const { return ToStdString(As<QPushButton>(*this)->text()); }
+std::string TButton::Caption() const {
+    return ToStdString(As<QPushButton>(*this)->text());
+}
 
 void TButton::SetCaption(std::string_view Caption) {
     As<QPushButton>(*this)->setText(ToQString(Caption));
 }
 
-void TButton::Click() { As<QPushButton>(*this)->click(); }
+void TButton::Click() {
+    As<QPushButton>(*this)->click();
+}
 
 }  // namespace forms

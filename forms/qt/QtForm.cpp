@@ -82,12 +82,15 @@ TForm::TForm(TComponent* Owner, const TFormLayout& Layout)
 }
 
 TForm::~TForm() {
+    if (Application != nullptr) Application->FormDestroyed(this);
     // The controls' widgets live inside the window: they go first.
     DestroyComponents();
     delete native_->window;
 }
 
-std::string TForm::Caption() const { return ToStdString(native_->window->windowTitle()); }
+std::string TForm::Caption() const {
+    return ToStdString(native_->window->windowTitle());
+}
 
 void TForm::SetCaption(std::string_view Caption) {
     native_->window->setWindowTitle(ToQString(Caption));
@@ -95,12 +98,17 @@ void TForm::SetCaption(std::string_view Caption) {
 
 void TForm::Show() {
     native_->window->show();
-    if (!tabList_.empty() && native_->window->focusWidget() == nullptr) tabList_.front()->SetFocus();
+    if (!tabList_.empty() && native_->window->focusWidget() == nullptr)
+        tabList_.front()->SetFocus();
 }
 
-void TForm::Close() { native_->window->close(); }
+void TForm::Close() {
+    native_->window->close();
+}
 
-bool TForm::Visible() const { return native_->window->isVisible(); }
+bool TForm::Visible() const {
+    return native_->window->isVisible();
+}
 
 void TForm::UpdateTabOrder() {
     for (std::size_t i = 1; i < tabList_.size(); ++i) {

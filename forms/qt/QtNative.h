@@ -15,7 +15,9 @@ inline QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-inline std::string ToStdString(const QString& text) { return text.toUtf8().toStdString(); }
+inline std::string ToStdString(const QString& text) {
+    return text.toUtf8().toStdString();
+}
 
 // The form's window. Closing the main form ends the application.
 class FormWindow : public QWidget {

@@ -87,8 +87,8 @@ TEST(Calculate, ShowsFiveTimesTheFirstAndTheSecondUnchanged) {
         std::string refA, valB, resultA, resultB;
     } const cases[] = {
         {"7", "9", "35", "9"},
-        {"52", "3", "4", "3"},  // 260 wraps
-        {"-1", "0", "251", "0"},  // 255 * 5 = 1275, modulo 256
+        {"52", "3", "4", "3"},        // 260 wraps
+        {"-1", "0", "251", "0"},      // 255 * 5 = 1275, modulo 256
         {"300", "300", "220", "44"},  // 300 narrows to 44
         {"256", "255", "0", "255"},
         {"2147483647", "-2147483648", "251", "0"},
@@ -118,8 +118,8 @@ TEST(Calculate, ShowsFiveTimesTheFirstAndTheSecondUnchanged) {
 
 TEST(Calculate, BadFirstNumberChangesNothingAndLeavesTheSecondUnread) {
     const std::string cases[] = {
-        "2147483648", "$100000000", "12 ", "--5", "- 5", "5-", "1.5", "1e3", "1,000",
-        "-",          "$",          "0x",  "   ", "",
+        "2147483648", "$100000000", "12 ", "--5", "- 5", "5-",  "1.5",
+        "1e3",        "1,000",      "-",   "$",   "0x",  "   ", "",
     };
     for (const auto& text : cases) {
         SCOPED_TRACE("[" + text + "]");

@@ -112,7 +112,9 @@ TEST(StrToInt, RejectsWhatIsNotAWholeNumber) {
         "\xEF\xBC\x91",  // a full-width digit one
         "1\xEF\xBC\x91",
         std::string("1\0", 2),
-        std::string("\0" "1", 2),
+        std::string("\0"
+                    "1",
+                    2),
         "Edit1",
     };
     for (const auto& text : cases) {

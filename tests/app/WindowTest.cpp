@@ -1,0 +1,352 @@
+// The real window, driven through its real widgets on a real X server.
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <cstdlib>
+
+#include "Calculation.h"
+#include "ErrorBoxWatcher.h"
+#include "QtNative.h"
+#include "Unit1.h"
+
+namespace {
+
+QWidget* WindowOf(const forms::TForm* form) {
+    return form->native().window;
+}
+
+template <class Widget = QWidget>
+Widget* WidgetOf(const forms::TControl* control) {
+    return qobject_cast<Widget*>(control->native().widget);
+}
+
+QLineEdit* LineEdit(const forms::TEdit* edit) {
+    return WidgetOf<QLineEdit>(edit);
+}
+
+// The density the run is made at: 96 unless the test was started for another.
+int ExpectedDensity() {
+    const char* dpi = std::getenv("QT_FONT_DPI");
+    return dpi == nullptr ? 96 : std::atoi(dpi);
+}
+
+// How many device pixels Qt itself makes of one of the program's: 1 unless
+// the test was started on a screen that Qt scales.
+double ExpectedPixelRatio() {
+    const char* ratio = std::getenv("REFVAL_TEST_PIXEL_RATIO");
+    return ratio == nullptr ? 1.0 : std::atof(ratio);
+}
+
+// The stored value scaled by measured text height over 13, rounded.
+int Scaled(int value, int textHeight) {
+    return qRound(value * textHeight / 13.0);
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    TForm1* form = nullptr;
+    QWidget* window = nullptr;
+
+    void Type(forms::TEdit* edit, const QString& text) {
+        LineEdit(edit)->setFocus(Qt::MouseFocusReason);
+        LineEdit(edit)->selectAll();
+        QTest::keyClicks(LineEdit(edit), text);
+    }
+    QWidget* Focused() const { return QApplication::focusWidget(); }
+
+private slots:
+    void init() {
+        core::A = 0;
+        core::B = 0;
+        forms::Application->CreateForm(form);
+        Form1 = form;
+        window = WindowOf(form);
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    }
+
+    void cleanup() {
+        delete form;
+        form = Form1 = nullptr;
+        window = nullptr;
+    }
+
+    void hasTheStoredCaptionAndPosition() {
+        QCOMPARE(window->windowTitle(), QString("Передача по ссылке и значению"));
+        QTRY_COMPARE(window->frameGeometry().topLeft(), QPoint(192, 124));
+        QVERIFY(!window->isMaximized());
+        QVERIFY(!window->isMinimized());
+    }
+
+    void usesTheStoredFontOrTheDesktopSansSerif() {
+        const QFont font = window->font();
+        const QString family = QFontInfo(font).family();
+        if (family != "MS Sans Serif") {
+            QCOMPARE(family,
+                     QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family());
+        }
+        QCOMPARE(font.pixelSize(), qRound(11 * ExpectedDensity() / 96.0));
+        QVERIFY(!font.bold() && !font.italic() && !font.underline() && !font.strikeOut());
+        for (auto* control :
+             {WidgetOf(form->Edit1), WidgetOf(form->Label3), WidgetOf(form->Button1)}) {
+            QCOMPARE(control->font(), font);
+        }
+    }
+
+    void placesEveryControlAsStoredScaledByTextHeight() {
+        QCOMPARE(qRound(window->screen()->logicalDotsPerInchY()), ExpectedDensity());
+        QCOMPARE(window->devicePixelRatioF(), ExpectedPixelRatio());
+        const int h = QFontMetrics(window->font()).height();
+        if (ExpectedDensity() != 96) QVERIFY2(h != 13, "this run must exercise the scaling");
+        QCOMPARE(window->size(), QSize(Scaled(343, h), Scaled(136, h)));
+
+        struct Placed {
+            forms::TControl* control;
+            int left, top, width, height;
+        };
+        const Placed fields[] = {
+            {form->Edit1, 48, 16, 105, 21},    {form->Edit2, 216, 16, 105, 21},
+            {form->Button1, 128, 48, 105, 25}, {form->Edit3, 48, 88, 105, 21},
+            {form->Edit4, 216, 88, 105, 21},
+        };
+        for (const auto& f : fields) {
+            QCOMPARE(WidgetOf(f.control)->geometry(),
+                     QRect(Scaled(f.left, h), Scaled(f.top, h), Scaled(f.width, h),
+                           Scaled(f.height, h)));
+        }
+        // Labels keep their place and size themselves to their captions.
+        const QFontMetrics metrics(window->font());
+        const Placed labels[] = {
+            {form->Label1, 16, 16, 0, 0},
+            {form->Label2, 184, 16, 0, 0},
+            {form->Label3, 16, 88, 0, 0},
+            {form->Label4, 184, 88, 0, 0},
+        };
+        for (const auto& l : labels) {
+            QLabel* label = WidgetOf<QLabel>(l.control);
+            QCOMPARE(label->geometry(), QRect(Scaled(l.left, h), Scaled(l.top, h),
+                                              metrics.horizontalAdvance(label->text()), h));
+        }
+    }
+
+    void showsTheStoredTexts() {
+        QCOMPARE(WidgetOf<QLabel>(form->Label1)->text(), QString("RefA"));
+        QCOMPARE(WidgetOf<QLabel>(form->Label2)->text(), QString("ValB"));
+        QCOMPARE(WidgetOf<QLabel>(form->Label3)->text(), QString("RefA"));
+        QCOMPARE(WidgetOf<QLabel>(form->Label4)->text(), QString("ValB"));
+        QCOMPARE(WidgetOf<QPushButton>(form->Button1)->text(), QString("Вычислить"));
+        QCOMPARE(LineEdit(form->Edit1)->text(), QString("Edit1"));
+        QCOMPARE(LineEdit(form->Edit2)->text(), QString("Edit2"));
+        QCOMPARE(LineEdit(form->Edit3)->text(), QString("Edit3"));
+        QCOMPARE(LineEdit(form->Edit4)->text(), QString("Edit4"));
+    }
+
+    void startsWithTheFirstFieldFocusedAndSelected() {
+        QCOMPARE(Focused(), LineEdit(form->Edit1));
+        QCOMPARE(LineEdit(form->Edit1)->selectedText(), QString("Edit1"));
+    }
+
+    void tabWalksTheFieldsThenTheButtonAndBack() {
+        QWidget* const order[] = {LineEdit(form->Edit1), LineEdit(form->Edit2),
+                                  LineEdit(form->Edit3), LineEdit(form->Edit4),
+                                  WidgetOf(form->Button1)};
+        for (int step = 1; step <= 10; ++step) {
+            QTest::keyClick(Focused(), Qt::Key_Tab);
+            QCOMPARE(Focused(), order[step % 5]);
+            if (auto* edit = qobject_cast<QLineEdit*>(Focused())) {
+                QCOMPARE(edit->selectedText(), edit->text());
+            }
+        }
+        for (int step = 9; step >= 0; --step) {
+            QTest::keyClick(Focused(), Qt::Key_Backtab);
+            QCOMPARE(Focused(), order[step % 5]);
+            if (auto* edit = qobject_cast<QLineEdit*>(Focused())) {
+                QCOMPARE(edit->selectedText(), edit->text());
+            }
+        }
+        QCOMPARE(form->Edit1->TabOrder(), 0);
+        QCOMPARE(form->Edit4->TabOrder(), 3);
+        QCOMPARE(form->Button1->TabOrder(), 4);
+    }
+
+    void aClickedFieldTakesTheFocusWithoutSelecting() {
+        QLineEdit* edit = LineEdit(form->Edit2);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, edit->height() / 2));
+        QCOMPARE(Focused(), edit);
+        QVERIFY(!edit->hasSelectedText());
+    }
+
+    void fieldsAreEditableSingleLineAndUnlimited() {
+        for (auto* edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4}) {
+            QLineEdit* line = LineEdit(edit);
+            QVERIFY(!line->isReadOnly());
+            QVERIFY(line->hasFrame());
+            Type(edit, "typed");
+            QCOMPARE(edit->Text(), std::string("typed"));
+        }
+
+        // Past any usual limit, typed and pasted.
+        QLineEdit* line = LineEdit(form->Edit1);
+        line->setText(QString(40000, u'7'));
+        line->end(false);
+        QTest::keyClicks(line, "123");
+        QCOMPARE(line->text().size(), 40003);
+
+        const QString big(150000, u'9');
+        QApplication::clipboard()->setText(big);
+        line->selectAll();
+        QTest::keySequence(line, QKeySequence::Paste);
+        QTRY_COMPARE(line->text().size(), big.size());
+        QCOMPARE(form->Edit1->Text(), big.toStdString());
+    }
+
+    void theButtonIsPressedByMouseSpaceAndEnter() {
+        QWidget* button = WidgetOf(form->Button1);
+        const std::function<void()> presses[] = {
+            [&] { QTest::mouseClick(button, Qt::LeftButton); },
+            [&] {
+                button->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(button, Qt::Key_Space);
+            },
+            [&] {
+                button->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(button, Qt::Key_Return);
+            },
+            [&] {
+                button->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
+            },
+        };
+        int i = 0;
+        for (const auto& press : presses) {
+            ++i;
+            form->Edit1->SetText(std::to_string(i));
+            form->Edit2->SetText("9");
+            form->Edit3->SetText("");
+            press();
+            QVERIFY2(form->Edit3->Text() == std::to_string(i * 5), qPrintable(QString::number(i)));
+            QCOMPARE(form->Edit4->Text(), std::string("9"));
+        }
+    }
+
+    void enterAndEscapeInAFieldDoNothing() {
+        form->Edit1->SetText("7");
+        form->Edit2->SetText("9");
+        for (auto* edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4}) {
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+                const SeenErrorBox box = TakeErrorBox(
+                    [&] {
+                        LineEdit(edit)->setFocus(Qt::TabFocusReason);
+                        QTest::keyClick(LineEdit(edit), key);
+                    },
+                    200);
+                QVERIFY(!box.shown);
+                QCOMPARE(form->Edit3->Text(), std::string("Edit3"));
+                QVERIFY(window->isVisible());
+            }
+        }
+    }
+
+    void calculatesWhatTheWindowShows() {
+        form->Edit1->SetText("7");
+        form->Edit2->SetText("9");
+        QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton);
+        QCOMPARE(LineEdit(form->Edit3)->text(), QString("35"));
+        QCOMPARE(LineEdit(form->Edit4)->text(), QString("9"));
+
+        // What was typed into the results has no say in the next click.
+        Type(form->Edit3, "1000");
+        Type(form->Edit4, "x");
+        form->Edit1->SetText("-1");
+        form->Edit2->SetText("0");
+        QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton);
+        QCOMPARE(LineEdit(form->Edit3)->text(), QString("251"));
+        QCOMPARE(LineEdit(form->Edit4)->text(), QString("0"));
+    }
+
+    void aBadNumberShowsTheErrorBoxAndChangesNothing() {
+        // The first click after start, with the stored texts.
+        const SeenErrorBox box =
+            TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
+        QVERIFY(box.shown);
+        QCOMPARE(box.text, QString("'Edit1' is not a valid integer value."));
+        QCOMPARE(box.title, QString::fromStdString(forms::Application->Title()));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttonCount, 1);
+        QCOMPARE(box.modality, Qt::ApplicationModal);
+        QCOMPARE(box.labelFormat, Qt::PlainText);
+
+        // After OK the window is as the failure left it, and goes on.
+        QCOMPARE(form->Edit1->Text(), std::string("Edit1"));
+        QCOMPARE(form->Edit2->Text(), std::string("Edit2"));
+        QCOMPARE(form->Edit3->Text(), std::string("Edit3"));
+        QCOMPARE(form->Edit4->Text(), std::string("Edit4"));
+        QVERIFY(QTest::qWaitForWindowActive(window));
+
+        form->Edit1->SetText("7");
+        form->Edit2->SetText("9 ");
+        const SeenErrorBox second =
+            TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
+        QCOMPARE(second.text, QString("'9 ' is not a valid integer value."));
+        QCOMPARE(core::A, 7);
+        QCOMPARE(form->Edit3->Text(), std::string("Edit3"));
+        QCOMPARE(form->Edit4->Text(), std::string("Edit4"));
+
+        form->Edit2->SetText("9");
+        QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton);
+        QCOMPARE(form->Edit3->Text(), std::string("35"));
+    }
+
+    void theErrorBoxShowsTheFieldTextExactly() {
+        const QString texts[] = {
+            "",
+            "  12 ",
+            "<b>bold</b> &amp; <img src=x>",
+            "\u202Eevil\u200F",
+            "\u0301lone combining mark",
+            "tab\there",
+            "Юникод ✓ 𝟙",
+        };
+        for (const QString& text : texts) {
+            form->Edit1->SetText(text.toStdString());
+            const SeenErrorBox box =
+                TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
+            QVERIFY(box.shown);
+            const QString expected = "'" + text + "' is not a valid integer value.";
+            QCOMPARE(box.text, expected);
+            QCOMPARE(box.labelText, expected);
+            QCOMPARE(box.labelFormat, Qt::PlainText);
+        }
+    }
+
+    void enlargingTheWindowLeavesEveryControlInPlace() {
+        // What maximising does to the window: more client area, nothing else.
+        QList<QRect> before;
+        for (QWidget* child : window->findChildren<QWidget*>()) before << child->geometry();
+        const QSize larger = window->size() * 2;
+        window->resize(larger);
+        QTRY_COMPARE(window->size(), larger);
+        QList<QRect> after;
+        for (QWidget* child : window->findChildren<QWidget*>()) after << child->geometry();
+        QCOMPARE(after, before);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    forms::Platform platform(argc, argv);
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "WindowTest.moc"

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# program-test.sh PROGRAM
+#
+# The real program as a user meets it, on an X display with a window
+# manager (run it under tools/with-x-server): started under an unusual file
+# name, clicked, its error box answered, minimised, and closed in every way a
+# desktop offers. Each close must end the program with exit code 0.
+set -uo pipefail
+
+program=$1
+caption="Передача по ссылке и значению"
+passed=0
+failed=0
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
+
+check() {  # check DESCRIPTION COMMAND...
+    local what=$1
+    shift
+    if "$@"; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $what" >&2
+    fi
+}
+
+find_window() {  # find_window NAME-PATTERN: the window's id, waiting up to 10 s
+    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+}
+
+# Starts the program as $1 (a copy of it under that name) and waits for its
+# window; sets pid and window.
+start() {
+    local as=${1:-$program}
+    if [[ $as != "$program" ]]; then
+        cp "$program" "$as"
+    fi
+    "$as" >"$work/out" 2>&1 &
+    pid=$!
+    window=$(find_window "^$caption\$")
+    [[ -n $window ]] && activate
+}
+
+# Activates the window and waits until the window manager says it is active,
+# so that keys and clicks reach it.
+activate() {
+    local active
+    for _ in $(seq 50); do
+        xdotool windowactivate --sync "$window" >/dev/null 2>&1
+        active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '{print $NF}')
+        [[ -n $active ]] && (( active == window )) && { sleep 0.1; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Waits up to 5 s for the program to end; its exit code is then in $status.
+ended() {
+    for _ in $(seq 50); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            status=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+still_running() { sleep 0.5; kill -0 "$pid" 2>/dev/null; }
+exited_with() { ended && [[ $status == "$1" ]]; }
+property() { xprop -id "$window" "$1" 2>/dev/null; }
+
+# The error box is captioned with the program's file name, without its
+# directory and all after the first ".", every letter after the first small.
+start "$work/ÉCOLE Demo.Test.EXE"
+check "the window appears" test -n "$window"
+check "it starts neither maximised nor minimised" \
+    bash -c "! xprop -id $window _NET_WM_STATE | grep -Eq 'HIDDEN|MAXIMIZED'"
+check "the border offers no resizing" \
+    bash -c "! xprop -id $window _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_RESIZE"
+# functions: move, minimise, maximise, close (no resize); decorations: border,
+# title, menu, minimise, maximise (no resize handles).
+check "minimise and maximise are asked of the window manager" \
+    bash -c "xprop -id $window _MOTIF_WM_HINTS | grep -q '= 0x3, 0x3c, 0x7a,'"
+xdotool mousemove --window "$window" 180 60 click 1
+box=$(find_window '^École demo$')
+check "a bad number opens the error box, captioned École demo" test -n "$box"
+xdotool key --window "$box" Return
+sleep 0.3
+check "OK closes the box" test -z "$(xdotool search --onlyvisible --name '^École demo$')"
+check "and the program goes on" still_running
+activate
+xdotool key alt+F4
+check "Alt+F4 ends the program with exit code 0" exited_with 0
+
+start
+xdotool windowminimize --sync "$window"
+check "minimising does not end it" still_running
+check "the window comes back" activate
+check "and the program still runs" still_running
+read -r left right top _ < <(property _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/{print "x=" $4} /Absolute upper-left Y/{print "y=" $4} /Width/{print "w=" $2}')"
+# The close button sits at the right end of the title bar.
+xdotool mousemove $((x + w + right - 9)) $((y - top / 2)) click 1
+check "the close button ends it with exit code 0" exited_with 0
+
+start
+xdotool key alt+space
+sleep 0.3
+xdotool key c
+check "Close in the system menu ends it with exit code 0" exited_with 0
+
+# No display at all: one clear line, a non-zero exit code, no abort.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" >"$work/out" 2>&1
+status=$?
+check "without a display it exits with code 1" test "$status" = 1
+check "saying so on one line" test "$(wc -l <"$work/out")" = 1
+check "that names the display" grep -q "display" "$work/out"
+
+echo "$passed passed, $failed failed"
+[[ $failed == 0 ]]

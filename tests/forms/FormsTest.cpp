@@ -1,0 +1,162 @@
+// The form library under a form of its own, knowing nothing of the program.
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <array>
+#include <stdexcept>
+
+#include "ErrorBoxWatcher.h"
+#include "QtNative.h"
+#include "StdCtrls.h"
+
+namespace {
+
+constexpr std::array<forms::TControlLayout, 3> kControls = {{
+    {forms::TControlKind::Button, "Button1", 8, 8, 75, 25, "Go", 1},
+    {forms::TControlKind::Edit, "Edit1", 8, 40, 100, 21, "text", 0},
+    {forms::TControlKind::Label, "Label1", 8, 70, 50, 13, "label", forms::kNoTabOrder},
+}};
+
+constexpr forms::TFormLayout kLayout = {
+    .Caption = "Test form",
+    .Left = 10,
+    .Top = 10,
+    .ClientWidth = 200,
+    .ClientHeight = 100,
+    .BorderStyle = forms::TBorderStyle::bsSingle,
+    .Color = forms::TColor::clBtnFace,
+    .Font = {"MS Sans Serif", -11, forms::TFontCharset::DEFAULT_CHARSET,
+             forms::TColor::clWindowText},
+    .PixelsPerInch = 96,
+    .TextHeight = 13,
+    .Controls = kControls,
+};
+
+class TTestForm : public forms::TForm {
+public:
+    explicit TTestForm(forms::TComponent* Owner)
+        : TForm(Owner, kLayout),
+          Button1(Component<forms::TButton>("Button1")),
+          Edit1(Component<forms::TEdit>("Edit1")) {}
+
+    forms::TButton* Button1;
+    forms::TEdit* Edit1;
+};
+
+class TWrongForm : public forms::TForm {
+public:
+    explicit TWrongForm(forms::TComponent* Owner)
+        : TForm(Owner, kLayout), Missing(Component<forms::TEdit>("Button1")) {}
+
+    forms::TEdit* Missing;
+};
+
+struct Thrown {};
+
+}  // namespace
+
+class FormsTest : public QObject {
+    Q_OBJECT
+
+private:
+    TTestForm* form = nullptr;
+
+    QWidget* Button() const { return form->Button1->native().widget; }
+
+private slots:
+    void init() {
+        forms::Application->CreateForm(form);
+        form->Show();
+        QVERIFY(QTest::qWaitForWindowActive(form->native().window));
+    }
+    void cleanup() {
+        delete form;
+        form = nullptr;
+    }
+
+    void theFirstFormIsTheMainFormUntilItGoes() {
+        QCOMPARE(forms::Application->MainForm(), form);
+        auto* second = new TTestForm(forms::Application);
+        QCOMPARE(forms::Application->MainForm(), form);
+        delete second;
+    }
+
+    void everyKindOfExceptionReachesTheErrorBox_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the program's own") << 0 << "bad number.";
+        QTest::newRow("a standard one") << 1 << "out of range.";
+        QTest::newRow("anything else") << 2 << "Unknown exception.";
+        QTest::newRow("ending in a full stop") << 3 << "Already ends.";
+    }
+    void everyKindOfExceptionReachesTheErrorBox() {
+        QFETCH(int, kind);
+        QFETCH(QString, shown);
+        form->Button1->OnClick = [kind](forms::TObject*) {
+            switch (kind) {
+                case 0:
+                    throw core::EConvertError("bad number");
+                case 1:
+                    throw std::out_of_range("out of range");
+                case 2:
+                    throw Thrown{};
+                default:
+                    throw core::Exception("Already ends.");
+            }
+        };
+        const SeenErrorBox box = TakeErrorBox([&] { QTest::mouseClick(Button(), Qt::LeftButton); });
+        QVERIFY(box.shown);
+        QCOMPARE(box.text, shown);
+        QCOMPARE(box.title, QString::fromStdString(forms::Application->Title()));
+
+        // The event loop goes on, and the next click is handled as usual.
+        int clicks = 0;
+        form->Button1->OnClick = [&clicks](forms::TObject*) { ++clicks; };
+        QTest::mouseClick(Button(), Qt::LeftButton);
+        QCOMPARE(clicks, 1);
+    }
+
+    void theHandlerIsGivenItsButton() {
+        forms::TObject* sender = nullptr;
+        form->Button1->OnClick = [&sender](forms::TObject* s) { sender = s; };
+        form->Button1->Click();
+        QCOMPARE(sender, form->Button1);
+    }
+
+    void anErrorEndsTheMouseCapture() {
+        form->Button1->OnClick = [this](forms::TObject*) {
+            form->Edit1->native().widget->grabMouse();
+            throw core::Exception("captured");
+        };
+        const SeenErrorBox box = TakeErrorBox([&] { form->Button1->Click(); });
+        QVERIFY(box.shown);
+        QCOMPARE(QWidget::mouseGrabber(), nullptr);
+    }
+
+    void tabOrderFollowsTheLayoutAndCanChange() {
+        QCOMPARE(form->Edit1->TabOrder(), 0);
+        QCOMPARE(form->Button1->TabOrder(), 1);
+        QCOMPARE(QApplication::focusWidget(), form->Edit1->native().widget);
+
+        form->Button1->SetTabOrder(0);
+        QCOMPARE(form->Button1->TabOrder(), 0);
+        QCOMPARE(form->Edit1->TabOrder(), 1);
+        form->Button1->SetFocus();
+        QTest::keyClick(Button(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form->Edit1->native().widget);
+    }
+
+    void aLayoutWithoutTheDeclaredComponentIsRefused() {
+        TWrongForm* wrong = nullptr;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, wrong = new TWrongForm(forms::Application));
+        QCOMPARE(wrong, nullptr);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    forms::Platform platform(argc, argv);
+    FormsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "FormsTest.moc"
