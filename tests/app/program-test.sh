@@ -76,6 +76,7 @@ property() { xprop -id "$window" "$1" 2>/dev/null; }
 # directory and all after the first ".", every letter after the first small.
 start "$work/ÉCOLE Demo.Test.EXE"
 check "the window appears" test -n "$window"
+check "it carries its icon" bash -c "xprop -id $window _NET_WM_ICON | grep -q 'Icon ('"
 check "it starts neither maximised nor minimised" \
     bash -c "! xprop -id $window _NET_WM_STATE | grep -Eq 'HIDDEN|MAXIMIZED'"
 check "the border offers no resizing" \
