@@ -1,5 +1,6 @@
 // The form library under a form of its own, knowing nothing of the program.
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTest>
 #include <array>
@@ -30,6 +31,19 @@ constexpr forms::TFormLayout kLayout = {
     .PixelsPerInch = 96,
     .TextHeight = 13,
     .Controls = kControls,
+};
+
+// The same form with a larger font: its measured text height is not the 13
+// the layout was made for, so the whole layout scales with it.
+constexpr forms::TFormLayout kLargeFontLayout = [] {
+    forms::TFormLayout layout = kLayout;
+    layout.Font.Height = -20;
+    return layout;
+}();
+
+class TLargeFontForm : public forms::TForm {
+public:
+    explicit TLargeFontForm(forms::TComponent* Owner) : TForm(Owner, kLargeFontLayout) {}
 };
 
 class TTestForm : public forms::TForm {
@@ -144,6 +158,19 @@ private slots:
         form->Button1->SetFocus();
         QTest::keyClick(Button(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form->Edit1->native().widget);
+    }
+
+    void aTallerFontScalesTheWholeLayout() {
+        auto* large = new TLargeFontForm(forms::Application);
+        QWidget* window = large->native().window;
+        const int h = QFontMetrics(window->font()).height();
+        QVERIFY2(h > 13, qPrintable(QString::number(h)));
+        auto scaled = [h](int value) { return qRound(value * h / 13.0); };
+        QCOMPARE(window->size(), QSize(scaled(200), scaled(100)));
+        auto* edit = static_cast<forms::TEdit*>(large->FindComponent("Edit1"));
+        QCOMPARE(edit->native().widget->geometry(),
+                 QRect(scaled(8), scaled(40), scaled(100), scaled(21)));
+        delete large;
     }
 
     void aLayoutWithoutTheDeclaredComponentIsRefused() {
