@@ -1,8 +1,12 @@
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QTextBoundaryFinder>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +58,55 @@ QIcon MainIcon() {
     for (const QString& file : folder.entryList(QDir::Files)) icon.addFile(folder.filePath(file));
     return icon;
 }
+
+// The error box. It shows the text as plain text, never as markup. A text too
+// long to fit on the screen is shown shortened in its middle; copying from
+// the box (Ctrl+C) always gives the whole of it.
+class ErrorBox : public QMessageBox {
+public:
+    ErrorBox(const QString& caption, const QString& text, QWidget* parent)
+        : QMessageBox(QMessageBox::Critical, caption, ShortenedForDisplay(text), QMessageBox::Ok,
+                      parent),
+          text_(text) {
+        setTextFormat(Qt::PlainText);
+        setWindowModality(Qt::ApplicationModal);
+    }
+
+    const QString& fullText() const { return text_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event == QKeySequence::Copy) {
+            const QString rule = QStringLiteral("---------------------------\n");
+            QApplication::clipboard()->setText(rule + windowTitle() + u'\n' + rule + text_ +
+                                               u'\n' + rule + button(Ok)->text() + u'\n' + rule);
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+private:
+    // Up to this many characters are shown as they are; a longer text keeps
+    // its beginning and its end, joined by an ellipsis.
+    static constexpr qsizetype kShownWhole = 1000;
+    static constexpr qsizetype kShownHead = 700;
+    static constexpr qsizetype kShownTail = 200;
+
+    static QString ShortenedForDisplay(const QString& text) {
+        if (text.size() <= kShownWhole) return text;
+        // Cut between characters as the user sees them, never inside one.
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+        graphemes.setPosition(kShownHead);
+        if (!graphemes.isAtBoundary()) graphemes.toPreviousBoundary();
+        const qsizetype headEnd = graphemes.position();
+        graphemes.setPosition(text.size() - kShownTail);
+        if (!graphemes.isAtBoundary()) graphemes.toNextBoundary();
+        const qsizetype tailStart = graphemes.position();
+        return text.left(headEnd) + QStringLiteral(" \u2026 ") + text.mid(tailStart);
+    }
+
+    QString text_;
+};
 
 }  // namespace
 
@@ -117,10 +170,7 @@ void ShowErrorBox(const std::string& Caption, const std::string& Text) {
     if (Application != nullptr && Application->MainForm() != nullptr) {
         parent = Application->MainForm()->native().window;
     }
-    QMessageBox box(QMessageBox::Critical, ToQString(Caption), ToQString(Text), QMessageBox::Ok,
-                    parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
+    ErrorBox box(ToQString(Caption), ToQString(Text), parent);
     box.exec();
 }
 

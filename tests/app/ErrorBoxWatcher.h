@@ -3,10 +3,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -21,6 +23,9 @@ struct SeenErrorBox {
     Qt::WindowModality modality = Qt::NonModal;
     Qt::TextFormat labelFormat = Qt::AutoText;
     QString labelText;
+    QRect frame;            // where the box stood
+    QRect screen;           // and the screen area it had
+    QString copied;         // what Ctrl+C in the box put on the clipboard
 };
 
 // Runs `press`, which may open an error box, and answers what the box showed.
@@ -38,8 +43,13 @@ inline SeenErrorBox TakeErrorBox(const std::function<void()>& press, int timeout
             if (seen.shown || (!pressing && clock.elapsed() > timeoutMs)) poll.stop();
             return;
         }
+        if (!box->isVisible()) return;
         if (!seen.shown) {
             seen.shown = true;
+            seen.frame = box->frameGeometry();
+            seen.screen = box->screen()->availableGeometry();
+            QTest::keySequence(box, QKeySequence::Copy);
+            seen.copied = QApplication::clipboard()->text();
             seen.title = box->windowTitle();
             seen.text = box->text();
             seen.icon = box->icon();

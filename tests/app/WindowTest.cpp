@@ -330,6 +330,45 @@ private slots:
         }
     }
 
+    void aMillionCharactersStillGiveAWholeMessageInABoxThatFits() {
+        // A paste of a million characters, a few of them wide or combining.
+        QString text = QString(1'000'000, u'x');
+        text[0] = u'é';
+        text.replace(699, 3, QStringLiteral("e\u0301\u0301"));
+        text[999'999] = u'9';
+        form->Edit1->SetText(text.toStdString());
+        QCOMPARE(LineEdit(form->Edit1)->text().size(), text.size());
+
+        const SeenErrorBox box =
+            TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
+        QVERIFY(box.shown);
+        QVERIFY2(box.screen.contains(box.frame),
+                 qPrintable(QString("box %1x%2 at %3,%4").arg(box.frame.width())
+                                .arg(box.frame.height()).arg(box.frame.x()).arg(box.frame.y())));
+        const QString message = "'" + text + "' is not a valid integer value.";
+        QVERIFY(box.copied.contains(message));
+        QVERIFY(box.copied.startsWith("---------------------------\n" + box.title + "\n"));
+        // What the box shows is the message's beginning and end.
+        QVERIFY(box.labelText.size() < 1000);
+        QVERIFY(box.labelText.startsWith("'é"));
+        QVERIFY(box.labelText.endsWith("x9' is not a valid integer value."));
+        QVERIFY(box.labelText.contains(u'\u2026'));
+        // Cut before the accented letter, not inside it.
+        QCOMPARE(box.labelText.left(box.labelText.indexOf(u'\u2026')), "'" + text.left(699) + " ");
+        QCOMPARE(form->Edit3->Text(), std::string("Edit3"));
+    }
+
+    void aShortMessageIsCopiedWhole() {
+        form->Edit2->SetText("2");
+        form->Edit1->SetText("<i>1</i>");
+        const SeenErrorBox box =
+            TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
+        QCOMPARE(box.copied, "---------------------------\n" + box.title +
+                                 "\n---------------------------\n'<i>1</i>' is not a valid "
+                                 "integer value.\n---------------------------\n" +
+                                 box.buttonText + "\n---------------------------\n");
+    }
+
     void enlargingTheWindowLeavesEveryControlInPlace() {
         // What maximising does to the window: more client area, nothing else.
         QList<QRect> before;
