@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -78,8 +79,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event == QKeySequence::Copy) {
             const QString rule = QStringLiteral("---------------------------\n");
-            QApplication::clipboard()->setText(rule + windowTitle() + u'\n' + rule + text_ +
-                                               u'\n' + rule + button(Ok)->text() + u'\n' + rule);
+            QApplication::clipboard()->setText(rule + windowTitle() + u'\n' + rule + text_ + u'\n' +
+                                               rule + button(Ok)->text() + u'\n' + rule);
             return;
         }
         QMessageBox::keyPressEvent(event);
@@ -140,7 +141,6 @@ Platform::~Platform() {
 
 TApplication::TApplication() : TComponent(nullptr) {
     title_ = ToStdString(TitleFromExecutable(QCoreApplication::applicationFilePath()));
-    QApplication::setWindowIcon(MainIcon());
     // Closing the main form ends the program; no other window decides that.
     QApplication::setQuitOnLastWindowClosed(false);
 }
@@ -152,6 +152,9 @@ TApplication::~TApplication() {
 
 void TApplication::Run() {
     if (mainForm_ != nullptr) mainForm_->Show();
+    // The icon's pictures are decoded while the window system maps the
+    // window, not before: the first frame does not wait for them.
+    QTimer::singleShot(0, [] { QApplication::setWindowIcon(MainIcon()); });
     QApplication::exec();
 }
 

@@ -1,6 +1,5 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
@@ -22,12 +21,12 @@ namespace {
 
 // The stored face, or the desktop's sans-serif face where it is missing.
 QFont LayoutFont(const TFontLayout& stored, int height) {
-    QFont font(ToQString(stored.Name));
+    // Asking the font database is cheaper than matching the stored face:
+    // a match that fails would cost a second one for the fallback.
+    QFont font = QFontDatabase::hasFamily(ToQString(stored.Name))
+                     ? QFont(ToQString(stored.Name))
+                     : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     font.setStyleHint(QFont::SansSerif);
-    if (QFontInfo(font).family().compare(font.family(), Qt::CaseInsensitive) != 0) {
-        font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-        font.setStyleHint(QFont::SansSerif);
-    }
     // A negative height is the character height without internal leading,
     // which is what a pixel size means to Qt.
     font.setPixelSize(height < 0 ? -height : height);

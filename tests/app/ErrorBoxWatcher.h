@@ -23,9 +23,9 @@ struct SeenErrorBox {
     Qt::WindowModality modality = Qt::NonModal;
     Qt::TextFormat labelFormat = Qt::AutoText;
     QString labelText;
-    QRect frame;            // where the box stood
-    QRect screen;           // and the screen area it had
-    QString copied;         // what Ctrl+C in the box put on the clipboard
+    QRect frame;     // where the box stood
+    QRect screen;    // and the screen area it had
+    QString copied;  // what Ctrl+C in the box put on the clipboard
 };
 
 // Runs `press`, which may open an error box, and answers what the box showed.

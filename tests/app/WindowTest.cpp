@@ -342,9 +342,11 @@ private slots:
         const SeenErrorBox box =
             TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
         QVERIFY(box.shown);
-        QVERIFY2(box.screen.contains(box.frame),
-                 qPrintable(QString("box %1x%2 at %3,%4").arg(box.frame.width())
-                                .arg(box.frame.height()).arg(box.frame.x()).arg(box.frame.y())));
+        QVERIFY2(box.screen.contains(box.frame), qPrintable(QString("box %1x%2 at %3,%4")
+                                                                .arg(box.frame.width())
+                                                                .arg(box.frame.height())
+                                                                .arg(box.frame.x())
+                                                                .arg(box.frame.y())));
         const QString message = "'" + text + "' is not a valid integer value.";
         QVERIFY(box.copied.contains(message));
         QVERIFY(box.copied.startsWith("---------------------------\n" + box.title + "\n"));
