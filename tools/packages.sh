@@ -6,7 +6,8 @@ RUN_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-co
 
 # To build and run every test and benchmark as well.
 TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
-               xvfb xauth openbox xdotool x11-utils x11-xserver-utils)
+               xvfb xauth openbox xdotool x11-utils x11-xserver-utils
+               desktop-file-utils appstream dpkg-dev)
 
 # ensure_packages PACKAGE...: installs those not yet installed, through apt,
 # with sudo unless already root.

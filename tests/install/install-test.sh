@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# install-test.sh BUILD-DIR
+#
+# Installs the build into a temporary prefix and checks that it is laid out
+# as a Linux desktop program: the program, a valid desktop entry, the icon in
+# the hicolor theme as SVG and PNG in the usual sizes, valid AppStream data.
+set -uo pipefail
+build=$1
+id=io.github.refval.RefVal
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+passed=0
+failed=0
+check() {
+    local what=$1
+    shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what" >&2; fi
+}
+
+# The width and height a PNG file says it has, as "WxH".
+png_size() {
+    local hex
+    hex=$(od -An -tx1 -j16 -N8 "$1" | tr -d ' \n')
+    echo "$((16#${hex:0:8}))x$((16#${hex:8:8}))"
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+check "the program is in bin/" test -x "$prefix/bin/refval"
+desktop=$prefix/share/applications/$id.desktop
+check "the desktop entry is there" test -f "$desktop"
+check "desktop-file-validate accepts it" desktop-file-validate "$desktop"
+check "it starts the installed program" grep -qx 'Exec=refval' "$desktop"
+check "it names the installed icon" grep -qx "Icon=$id" "$desktop"
+icons=$prefix/share/icons/hicolor
+check "the scalable icon is SVG" grep -q '<svg' "$icons/scalable/apps/$id.svg"
+for size in 16 24 32 48 64 128 256; do
+    png=$icons/${size}x${size}/apps/$id.png
+    check "a ${size}x${size} PNG icon" test "$(png_size "$png" 2>/dev/null)" = "${size}x${size}"
+done
+metainfo=$prefix/share/metainfo/$id.metainfo.xml
+check "appstreamcli validate accepts the metadata" appstreamcli validate --no-net "$metainfo"
+check "the metadata launches the desktop entry" \
+    grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo"
+
+echo "$passed passed, $failed failed"
+[[ $failed == 0 ]]

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# package-test.sh BUILD-DIR
+#
+# Makes the Debian package, checks that it depends on the libraries the
+# program links (found by dpkg-shlibdeps), that apt can install it here, and
+# that the program it holds opens its window and works (the program test, on
+# the packaged program).
+set -uo pipefail
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {
+    local what=$1
+    shift
+    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what" >&2; fi
+}
+
+(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || cat "$work/cpack.log" >&2
+deb=$(ls "$work"/out/refval_*.deb 2>/dev/null | head -n 1)
+check "cpack makes a .deb" test -n "$deb"
+depends=$(dpkg-deb -f "$deb" Depends 2>/dev/null)
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 libxcb1; do
+    check "it depends on $library" grep -q "$library" <<<"$depends"
+done
+contents=$(dpkg-deb -c "$deb" 2>/dev/null)
+for file in usr/bin/refval usr/share/applications/io.github.refval.RefVal.desktop \
+    usr/share/metainfo/io.github.refval.RefVal.metainfo.xml \
+    usr/share/icons/hicolor/scalable/apps/io.github.refval.RefVal.svg; do
+    check "it holds /$file" grep -q "\./$file\$" <<<"$contents"
+done
+check "apt can install it here" apt-get install -s -q "$deb" >"$work/apt.log" 2>&1 ||
+    cat "$work/apt.log" >&2
+
+dpkg-deb -x "$deb" "$work/root"
+check "the packaged program works" \
+    "$here/../../tools/with-x-server" "$here/../app/program-test.sh" "$work/root/usr/bin/refval"
+
+echo "$passed passed, $failed failed"
+[[ $failed == 0 ]]
