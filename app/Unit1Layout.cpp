@@ -1,4 +1,5 @@
-// TForm1 as it was laid out, at 96 pixels per inch.
+// TForm1 as it was laid out, at 96 pixels per inch. Each label names the
+// field to its right, for screen readers.
 #include <array>
 
 #include "Unit1.h"
@@ -10,15 +11,15 @@ using forms::TControlKind;
 
 // clang-format off
 constexpr std::array<forms::TControlLayout, 9> kControls = {{
-    // kind                 name       left top  width height text         tab order
-    {TControlKind::Label,  "Label1",   16,  16,  24,  13,    "RefA",      kNoTabOrder},
+    // kind                 name       left top  width height text         tab order    names
+    {TControlKind::Label,  "Label1",   16,  16,  24,  13,    "RefA",      kNoTabOrder, "Edit1"},
     {TControlKind::Edit,   "Edit1",    48,  16,  105, 21,    "Edit1",     0},
-    {TControlKind::Label,  "Label2",   184, 16,  22,  13,    "ValB",      kNoTabOrder},
+    {TControlKind::Label,  "Label2",   184, 16,  22,  13,    "ValB",      kNoTabOrder, "Edit2"},
     {TControlKind::Edit,   "Edit2",    216, 16,  105, 21,    "Edit2",     1},
     {TControlKind::Button, "Button1",  128, 48,  105, 25,    "Вычислить", 4},
-    {TControlKind::Label,  "Label3",   16,  88,  24,  13,    "RefA",      kNoTabOrder},
+    {TControlKind::Label,  "Label3",   16,  88,  24,  13,    "RefA",      kNoTabOrder, "Edit3"},
     {TControlKind::Edit,   "Edit3",    48,  88,  105, 21,    "Edit3",     2},
-    {TControlKind::Label,  "Label4",   184, 88,  22,  13,    "ValB",      kNoTabOrder},
+    {TControlKind::Label,  "Label4",   184, 88,  22,  13,    "ValB",      kNoTabOrder, "Edit4"},
     {TControlKind::Edit,   "Edit4",    216, 88,  105, 21,    "Edit4",     3},
 }};
 // clang-format on

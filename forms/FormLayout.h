@@ -42,6 +42,8 @@ struct TControlLayout {
     int Left, Top, Width, Height;
     std::string_view Text;  // a label's or button's Caption, an edit's Text
     int TabOrder;
+    // For a label: the control it names, whose accessible name it becomes.
+    std::string_view FocusControl = {};
 };
 
 struct TFormLayout {

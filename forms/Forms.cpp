@@ -61,6 +61,13 @@ void TForm::CreateControls(const TFormLayout& Layout, const TextHeightScale& sca
         if (auto* button = dynamic_cast<TButton*>(control)) button->SetCaption(c.Text);
         if (auto* focusable = dynamic_cast<TWinControl*>(control)) tabList_.push_back(focusable);
     }
+    for (const TControlLayout& c : Layout.Controls) {
+        if (c.FocusControl.empty()) continue;
+        auto* label = dynamic_cast<TLabel*>(FindComponent(c.Name));
+        auto* named = dynamic_cast<TWinControl*>(FindComponent(c.FocusControl));
+        if (label == nullptr || named == nullptr) MissingComponent(c.FocusControl);
+        label->SetFocusControl(named);
+    }
     auto tabOrderOf = [&Layout](const TWinControl* control) {
         for (const TControlLayout& c : Layout.Controls) {
             if (c.Name == control->Name()) return c.TabOrder;

@@ -54,6 +54,10 @@ public:
 
     std::string Caption() const;
     void SetCaption(std::string_view Caption);
+
+    // The control this label names: screen readers announce the control by
+    // the label's caption.
+    void SetFocusControl(TWinControl* Control);
 };
 
 // A single-line, bordered, editable text field without a length limit. It

@@ -124,6 +124,10 @@ void TLabel::SetCaption(std::string_view Caption) {
     label->resize(metrics.horizontalAdvance(label->text()), metrics.height());
 }
 
+void TLabel::SetFocusControl(TWinControl* Control) {
+    As<QLabel>(*this)->setBuddy(Control == nullptr ? nullptr : Control->native().widget);
+}
+
 TEdit::TEdit(TForm* Owner)
     : TWinControl(Owner, std::make_unique<Native>(Native{new LineEdit(WindowOf(Owner))})) {
     auto* edit = As<QLineEdit>(*this);

@@ -2,6 +2,7 @@
 // presses its OK button, so that a test can go on after a modal box.
 #pragma once
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -23,18 +24,40 @@ struct SeenErrorBox {
     Qt::WindowModality modality = Qt::NonModal;
     Qt::TextFormat labelFormat = Qt::AutoText;
     QString labelText;
-    QRect frame;     // where the box stood
-    QRect screen;    // and the screen area it had
-    QString copied;  // what Ctrl+C in the box put on the clipboard
+    QRect frame;                    // where the box stood
+    QRect screen;                   // and the screen area it had
+    QString copied;                 // what Ctrl+C in the box put on the clipboard
+    QStringList accessibleTexts;    // the static texts a screen reader finds in it
+    QStringList accessibleButtons;  // and the buttons it can press
 };
 
+// How the box's OK is pressed: by a mouse click, or through the
+// accessibility interface, as a screen reader does.
+enum class PressOk { ByMouse, ByAccessibility };
+
+namespace detail {
+
+inline void CollectAccessible(QAccessibleInterface* node, SeenErrorBox& seen) {
+    if (node == nullptr) return;
+    if (node->role() == QAccessible::StaticText)
+        seen.accessibleTexts << node->text(QAccessible::Name);
+    if (node->role() == QAccessible::PushButton) {
+        seen.accessibleButtons << node->text(QAccessible::Name);
+    }
+    for (int i = 0; i < node->childCount(); ++i) CollectAccessible(node->child(i), seen);
+}
+
+}  // namespace detail
+
 // Runs `press`, which may open an error box, and answers what the box showed.
-// The box is closed with a mouse click on OK, as a user would.
-inline SeenErrorBox TakeErrorBox(const std::function<void()>& press, int timeoutMs = 5000) {
+// The box is closed by pressing OK, with the mouse unless told otherwise.
+inline SeenErrorBox TakeErrorBox(const std::function<void()>& press, int timeoutMs = 5000,
+                                 PressOk pressOk = PressOk::ByMouse) {
     SeenErrorBox seen;
     QTimer poll;
     QElapsedTimer clock;
     bool pressing = true;
+    bool pressedAccessibly = false;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr) {
@@ -60,11 +83,19 @@ inline SeenErrorBox TakeErrorBox(const std::function<void()>& press, int timeout
                 seen.labelText = label->text();
             }
             if (QAbstractButton* ok = box->button(QMessageBox::Ok)) seen.buttonText = ok->text();
+            detail::CollectAccessible(QAccessible::queryAccessibleInterface(box), seen);
         }
         // Clicked on every tick until the box is gone: a click that comes
         // before the box is laid out can miss its button.
-        if (QAbstractButton* ok = box->button(QMessageBox::Ok); ok != nullptr && ok->isVisible()) {
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        if (ok == nullptr || !ok->isVisible()) return;
+        if (pressOk == PressOk::ByMouse) {
             QTest::mouseClick(ok, Qt::LeftButton);
+        } else if (QAccessibleInterface* button = QAccessible::queryAccessibleInterface(ok);
+                   button != nullptr && !pressedAccessibly) {
+            // Pressed once: the press is animated, and another would start it over.
+            pressedAccessibly = true;
+            button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         }
     });
     poll.start(10);

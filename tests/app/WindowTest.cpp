@@ -1,4 +1,5 @@
 // The real window, driven through its real widgets on a real X server.
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -369,6 +370,52 @@ private slots:
                                  "\n---------------------------\n'<i>1</i>' is not a valid "
                                  "integer value.\n---------------------------\n" +
                                  box.buttonText + "\n---------------------------\n");
+    }
+
+    void aScreenReaderCanUseTheWholeWindow() {
+        struct Named {
+            forms::TEdit* edit;
+            forms::TLabel* label;
+            const char* name;
+        } const fields[] = {{form->Edit1, form->Label1, "RefA"},
+                            {form->Edit2, form->Label2, "ValB"},
+                            {form->Edit3, form->Label3, "RefA"},
+                            {form->Edit4, form->Label4, "ValB"}};
+        for (const auto& f : fields) {
+            QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(LineEdit(f.edit));
+            QVERIFY(edit != nullptr);
+            QCOMPARE(edit->role(), QAccessible::EditableText);
+            QCOMPARE(edit->text(QAccessible::Name), QString(f.name));
+            QCOMPARE(edit->text(QAccessible::Value), QString::fromStdString(f.edit->Text()));
+            const auto labelledBy = edit->relations(QAccessible::Label);
+            QCOMPARE(labelledBy.size(), 1);
+            QCOMPARE(labelledBy.front().first->object(), WidgetOf(f.label));
+        }
+
+        QAccessibleInterface* button =
+            QAccessible::queryAccessibleInterface(WidgetOf(form->Button1));
+        QCOMPARE(button->role(), QAccessible::PushButton);
+        QCOMPARE(button->text(QAccessible::Name), QString("Вычислить"));
+        QAccessibleActionInterface* actions = button->actionInterface();
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        form->Edit1->SetText("7");
+        form->Edit2->SetText("9");
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(form->Edit3->Text(), std::string("35"));
+
+        // The error box, read and answered the same way.
+        form->Edit1->SetText("x");
+        const SeenErrorBox box = TakeErrorBox(
+            [&] {
+                actions->doAction(QAccessibleActionInterface::pressAction());
+                QTest::qWait(300);  // the press is animated, and comes a moment later
+            },
+            5000, PressOk::ByAccessibility);
+        QVERIFY(box.shown);
+        QVERIFY2(box.accessibleTexts.contains("'x' is not a valid integer value."),
+                 qPrintable(box.accessibleTexts.join(" | ")));
+        QCOMPARE(box.accessibleButtons, QStringList{box.buttonText});
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
     void enlargingTheWindowLeavesEveryControlInPlace() {
