@@ -39,6 +39,8 @@ public:
 
     // The owned component of that name, or nullptr.
     TComponent* FindComponent(std::string_view Name) const;
+    // What this component owns, oldest first.
+    const std::vector<TComponent*>& Components() const { return components_; }
 
 protected:
     // Destroys what this component owns, newest first. Called by owners

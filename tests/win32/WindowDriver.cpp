@@ -1,0 +1,373 @@
+// window_driver PROGRAM.EXE
+//
+// Drives the real Windows program the way its user's actions arrive: by
+// window messages and keyboard input. Sets the edits' texts, presses the
+// button, reads the results, finds the error box and reads its caption and
+// text, presses OK, walks the tab order, and closes the window. Prints
+// "N passed, N failed" and exits non-zero on any failure.
+#ifndef UNICODE
+#define UNICODE
+#endif
+#define NOMINMAX
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+int passed = 0;
+int failed = 0;
+
+void Check(bool ok, const char* what) {
+    if (ok) {
+        ++passed;
+    } else {
+        ++failed;
+        std::printf("FAILED: %s\n", what);
+        std::fflush(stdout);
+    }
+}
+
+std::wstring TextOf(HWND window) {
+    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT copied = SendMessageW(window, WM_GETTEXT, text.size(),
+                                        reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(copied));
+    return text;
+}
+
+void SetTextOf(HWND window, const std::wstring& text) {
+    SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
+template <class Condition>
+bool WaitFor(Condition condition, int ms = 5000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        if (condition()) return true;
+        Sleep(20);
+    }
+    return condition();
+}
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM found) {
+    reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
+    return TRUE;
+}
+
+struct Search {
+    DWORD pid;
+    std::wstring caption, windowClass;
+    HWND found;
+};
+
+BOOL CALLBACK MatchTopLevel(HWND window, LPARAM data) {
+    auto* s = reinterpret_cast<Search*>(data);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != s->pid || !IsWindowVisible(window)) return TRUE;
+    if (!s->caption.empty() && TextOf(window) != s->caption) return TRUE;
+    if (!s->windowClass.empty() && ClassOf(window) != s->windowClass) return TRUE;
+    s->found = window;
+    return FALSE;
+}
+
+// One running copy of the program and its window.
+struct Program {
+    PROCESS_INFORMATION process{};
+    HWND form = nullptr;
+    HWND edit[4] = {};
+    HWND button = nullptr;
+
+    bool Start(const std::wstring& path, WORD show = SW_SHOWDEFAULT, bool useShow = false) {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (useShow) {
+            startup.dwFlags = STARTF_USESHOWWINDOW;
+            startup.wShowWindow = show;
+        }
+        std::wstring command = L"\"" + path + L"\"";
+        if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                            nullptr, &startup, &process)) {
+            return false;
+        }
+        WaitForInputIdle(process.hProcess, 10000);
+        WaitFor([&] { return (form = FindTopLevel(L"Передача по ссылке и значению")) != nullptr; },
+                10000);
+        if (form == nullptr) return false;
+        std::vector<HWND> edits;
+        EnumChildWindows(form, CollectChild, reinterpret_cast<LPARAM>(&edits));
+        std::vector<HWND> fields;
+        for (HWND child : edits) {
+            if (ClassOf(child) == L"Edit") fields.push_back(child);
+            if (ClassOf(child) == L"Button") button = child;
+        }
+        // In reading order: the inputs above, the results below.
+        std::sort(fields.begin(), fields.end(), [this](HWND a, HWND b) {
+            const POINT pa = Position(a), pb = Position(b);
+            return pa.y != pb.y ? pa.y < pb.y : pa.x < pb.x;
+        });
+        for (std::size_t i = 0; i < fields.size() && i < 4; ++i) edit[i] = fields[i];
+        return fields.size() == 4 && button != nullptr;
+    }
+
+    // A visible top-level window of this process with that caption, or of
+    // that class when the caption is empty.
+    HWND FindTopLevel(const std::wstring& caption, const std::wstring& windowClass = L"") const {
+        Search search{process.dwProcessId, caption, windowClass, nullptr};
+        EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+
+    POINT Position(HWND child) const {
+        RECT r{};
+        GetWindowRect(child, &r);
+        POINT p{r.left, r.top};
+        ScreenToClient(form, &p);
+        return p;
+    }
+
+    HWND ErrorBox() const { return FindTopLevel(L"", L"#32770"); }
+
+    HWND Focused() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(process.dwThreadId, &info);
+        return info.hwndFocus;
+    }
+
+    void Click() const { PostMessageW(button, BM_CLICK, 0, 0); }
+
+    // Presses OK in the open error box and waits until it is gone.
+    bool AnswerErrorBox(HWND box) const {
+        PostMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        return WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+    }
+
+    bool EndedWith(DWORD code, int ms = 5000) const {
+        if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) {
+            return false;
+        }
+        DWORD exitCode = 1;
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        return exitCode == code;
+    }
+
+    void Kill() const {
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, 5000);
+    }
+};
+
+// Keys as the keyboard sends them, to the active window.
+void Keys(std::initializer_list<WORD> keys, bool shift = false) {
+    std::vector<INPUT> input;
+    auto key = [&](WORD vk, bool up) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = vk;
+        i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        input.push_back(i);
+    };
+    if (shift) key(VK_SHIFT, false);
+    for (WORD vk : keys) {
+        key(vk, false);
+        key(vk, true);
+    }
+    if (shift) key(VK_SHIFT, true);
+    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
+    Sleep(150);
+}
+
+bool Activate(const Program& program) {
+    SetForegroundWindow(program.form);
+    return WaitFor([&] { return GetForegroundWindow() == program.form; }, 3000);
+}
+
+std::wstring Directory(const std::wstring& path) {
+    return path.substr(0, path.find_last_of(L"\\/") + 1);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t* argv[]) {
+    if (argc < 2) {
+        std::printf("usage: window_driver PROGRAM.EXE\n");
+        return 2;
+    }
+    const std::wstring exe = argv[1];
+
+    Program p;
+    Check(p.Start(exe), "the program starts and shows its window with four edits and a button");
+    if (failed != 0) {
+        std::printf("%d passed, %d failed\n", passed, failed);
+        return 1;
+    }
+    const LONG style = GetWindowLongW(p.form, GWL_STYLE);
+    Check((style & WS_THICKFRAME) == 0, "the border cannot be dragged to resize the window");
+    Check((style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU)) ==
+              (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU),
+          "the title bar offers the system menu, minimise and maximise");
+    Check(!IsZoomed(p.form) && !IsIconic(p.form), "it starts in its normal state");
+    Check(TextOf(p.edit[0]) == L"Edit1" && TextOf(p.edit[1]) == L"Edit2" &&
+              TextOf(p.edit[2]) == L"Edit3" && TextOf(p.edit[3]) == L"Edit4",
+          "the fields show Edit1 to Edit4");
+    Check(TextOf(p.button) == L"Вычислить", "the button reads Вычислить");
+    DWORD from = 1, to = 0;
+    SendMessageW(p.edit[0], EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    Check(p.Focused() == p.edit[0] && from == 0 && to == 5, "Edit1 has the focus, all selected");
+
+    // The first click, with the stored texts.
+    p.Click();
+    HWND box = nullptr;
+    Check(WaitFor([&] { return (box = p.ErrorBox()) != nullptr; }), "a bad number opens a box");
+    if (box != nullptr) {
+        Check(TextOf(box) == L"Refval", "the box is captioned with the program's title");
+        Check(TextOf(GetDlgItem(box, 0xFFFF)) == L"'Edit1' is not a valid integer value.",
+              "the box says which text is not a number");
+        Check(GetDlgItem(box, IDOK) != nullptr && GetDlgItem(box, IDCANCEL) == nullptr,
+              "the box has one OK button");
+        Check(!IsWindowEnabled(p.form), "the box is modal to the window");
+        Check(p.AnswerErrorBox(box), "OK closes the box");
+    }
+    Check(TextOf(p.edit[2]) == L"Edit3" && TextOf(p.edit[3]) == L"Edit4",
+          "a failed click changes no result");
+
+    struct Case {
+        const wchar_t *refA, *valB, *resultA, *resultB;
+    } const cases[] = {
+        {L"7", L"9", L"35", L"9"},          {L"52", L"3", L"4", L"3"},
+        {L"-1", L"0", L"251", L"0"},        {L"300", L"300", L"220", L"44"},
+        {L"$1F", L"x10", L"155", L"16"},    {L"-$1", L"$FFFFFFFF", L"251", L"255"},
+        {L" 12", L"5", L"60", L"5"},        {L"2147483647", L"-2147483648", L"251", L"0"},
+    };
+    for (const Case& c : cases) {
+        SetTextOf(p.edit[0], c.refA);
+        SetTextOf(p.edit[1], c.valB);
+        SetTextOf(p.edit[2], L"");
+        p.Click();
+        const bool shown = WaitFor([&] { return TextOf(p.edit[2]) == c.resultA; });
+        Check(shown && TextOf(p.edit[3]) == c.resultB, "a click shows five times A and B as it was");
+    }
+
+    // A bad second number: the box names it, the results stay.
+    SetTextOf(p.edit[0], L"1");
+    SetTextOf(p.edit[1], L"2 ");
+    p.Click();
+    box = nullptr;
+    Check(WaitFor([&] { return (box = p.ErrorBox()) != nullptr; }), "a bad second number opens a box");
+    if (box != nullptr) {
+        Check(TextOf(GetDlgItem(box, 0xFFFF)) == L"'2 ' is not a valid integer value.",
+              "the box names the second field's text");
+        p.AnswerErrorBox(box);
+    }
+    Check(TextOf(p.edit[2]) == L"60", "the results keep their previous texts");
+
+    // The keyboard: Tab through the fields and the button and back,
+    // Shift+Tab the other way, each edit reached so selecting its text.
+    Check(Activate(p), "the window can be made active");
+    SetTextOf(p.edit[0], L"7");
+    SetTextOf(p.edit[1], L"9");
+    SetTextOf(p.edit[2], L"Edit3");
+    // Put the focus in Edit1 the way a user would: Shift+Tab from Edit2.
+    const HWND order[] = {p.edit[0], p.edit[1], p.edit[2], p.edit[3], p.button};
+    int at = -1;
+    for (int i = 0; i < 5; ++i) {
+        if (p.Focused() == order[i]) at = i;
+    }
+    Check(at >= 0, "the focus is in one of the five");
+    while (at > 0) {
+        Keys({VK_TAB}, true);
+        --at;
+    }
+    Check(p.Focused() == order[0], "Shift+Tab reaches Edit1");
+    for (int step = 1; step <= 5; ++step) {
+        Keys({VK_TAB});
+        Check(p.Focused() == order[step % 5], "Tab goes Edit1, Edit2, Edit3, Edit4, Button1, Edit1");
+    }
+    SendMessageW(p.edit[0], EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    Check(from == 0 && to == 1, "an edit reached by Tab selects its whole text");
+    for (int step = 4; step >= 0; --step) {
+        Keys({VK_TAB}, true);
+        Check(p.Focused() == order[step], "Shift+Tab goes the other way");
+    }
+    // Now in Edit1: Enter and Escape do nothing.
+    Keys({VK_RETURN});
+    Keys({VK_ESCAPE});
+    Sleep(300);
+    Check(TextOf(p.edit[2]) == L"Edit3" && p.ErrorBox() == nullptr && IsWindowVisible(p.form),
+          "Enter and Escape in an edit do nothing");
+    // On the focused button, Enter and Space press it.
+    Keys({VK_TAB, VK_TAB, VK_TAB, VK_TAB});
+    Check(p.Focused() == p.button, "four Tabs reach the button");
+    Keys({VK_RETURN});
+    Check(WaitFor([&] { return TextOf(p.edit[2]) == L"35"; }), "Enter presses the focused button");
+    SetTextOf(p.edit[0], L"2");
+    Keys({VK_SPACE});
+    Check(WaitFor([&] { return TextOf(p.edit[2]) == L"10"; }), "Space presses the focused button");
+
+    // Maximised: bigger, every control where it was.
+    const POINT before = p.Position(p.edit[3]);
+    ShowWindow(p.form, SW_MAXIMIZE);
+    Sleep(300);
+    const POINT after = p.Position(p.edit[3]);
+    Check(IsZoomed(p.form) && before.x == after.x && before.y == after.y,
+          "maximising leaves the controls in place");
+    ShowWindow(p.form, SW_MINIMIZE);
+    Sleep(200);
+    Check(WaitForSingleObject(p.process.hProcess, 300) == WAIT_TIMEOUT, "minimising does not end it");
+    ShowWindow(p.form, SW_RESTORE);
+
+    PostMessageW(p.form, WM_CLOSE, 0, 0);
+    Check(p.EndedWith(0), "closing the window ends the program with exit code 0");
+
+    // Started under another name: the title follows it.
+    const std::wstring renamed = Directory(exe) + L"ÉCOLE Demo.Test.EXE";
+    CopyFileW(exe.c_str(), renamed.c_str(), FALSE);
+    Program q;
+    Check(q.Start(renamed), "the renamed copy starts");
+    if (q.form != nullptr) {
+        q.Click();
+        box = nullptr;
+        Check(WaitFor([&] { return (box = q.ErrorBox()) != nullptr; }), "its box opens");
+        if (box != nullptr) {
+            Check(TextOf(box) == L"École demo", "its box is captioned École demo");
+            q.AnswerErrorBox(box);
+        }
+        Check(Activate(q), "its window can be made active");
+        Keys({VK_F4});  // without Alt: nothing
+        INPUT alt[4] = {};
+        for (INPUT& i : alt) i.type = INPUT_KEYBOARD;
+        alt[0].ki.wVk = VK_MENU;
+        alt[1].ki.wVk = VK_F4;
+        alt[2].ki.wVk = VK_F4;
+        alt[2].ki.dwFlags = KEYEVENTF_KEYUP;
+        alt[3].ki.wVk = VK_MENU;
+        alt[3].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(4, alt, sizeof(INPUT));
+        Check(q.EndedWith(0), "Alt+F4 ends it with exit code 0");
+        q.Kill();
+    }
+    DeleteFileW(renamed.c_str());
+
+    // Asked to start maximised, or minimised without activation.
+    Program big;
+    Check(big.Start(exe, SW_SHOWMAXIMIZED, true) && IsZoomed(big.form), "it starts maximised when asked");
+    big.Kill();
+    Program small;
+    Check(small.Start(exe, SW_SHOWMINNOACTIVE, true) && IsIconic(small.form),
+          "it starts minimised when asked");
+    small.Kill();
+
+    std::printf("%d passed, %d failed\n", passed, failed);
+    return failed == 0 ? 0 : 1;
+}

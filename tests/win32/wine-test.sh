@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# wine-test.sh BUILD-DIR
+#
+# Runs the Windows program's window driver under Wine, in a Wine prefix of
+# its own, on the display it is given (run it under tools/with-x-server).
+# Bounded: Wine's start-up and the driver each have a time limit.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+command -v wine >/dev/null || { echo "wine-test: wine is not installed" >&2; exit 1; }
+
+work=$(mktemp -d)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cleanup() {
+    timeout 20 wineserver -k >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+if ! timeout 180 wineboot --init >"$work/wineboot.log" 2>&1; then
+    echo "wine-test: Wine itself cannot start here (wineboot failed or took over 180 s):" >&2
+    tail -n 20 "$work/wineboot.log" >&2
+    exit 1
+fi
+
+# The program runs from a folder of its own, where the driver may copy it.
+cp "$build/app/RefVal.exe" "$build/tests/win32/window_driver.exe" "$work/"
+timeout 300 wine "$work/window_driver.exe" "$(winepath -w "$work/RefVal.exe")"
+status=$?
+if [[ $status == 124 ]]; then echo "wine-test: the driver did not finish within 300 s" >&2; fi
+exit "$status"
