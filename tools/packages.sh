@@ -9,6 +9,20 @@ TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
                xvfb xauth openbox xdotool x11-utils x11-xserver-utils
                desktop-file-utils appstream dpkg-dev)
 
+# To cross-build the 32-bit Windows program and test it under Wine (wine32
+# is an i386 package: see ensure_i386).
+WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386)
+
+# ensure_i386: lets apt install i386 packages, as wine32 is.
+ensure_i386() {
+    dpkg --print-foreign-architectures | grep -qx i386 && return 0
+    local sudo=()
+    [[ $(id -u) == 0 ]] || sudo=(sudo)
+    "${sudo[@]}" dpkg --add-architecture i386
+    # The package lists must be read again for the new architecture.
+    "${sudo[@]}" apt-get update -q
+}
+
 # ensure_packages PACKAGE...: installs those not yet installed, through apt,
 # with sudo unless already root.
 ensure_packages() {

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything twice (g++; clang with
-# AddressSanitizer and UndefinedBehaviorSanitizer), and runs every test in
-# both builds. Exits non-zero on any failure.
+# Installs what is missing, builds everything three times (g++; clang with
+# AddressSanitizer and UndefinedBehaviorSanitizer; the 32-bit Windows program
+# with mingw-w64) and runs every test: the first two builds' through CTest,
+# the Windows program's under Wine. Exits non-zero on any failure.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/tools/packages.sh"
-ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+ensure_i386
+ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 
 jobs=$(nproc)
 
@@ -20,3 +22,9 @@ cmake -S "$top" -B "$top/build/clang-sanitize" -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_COMPILER=clang++ -DREFVAL_WERROR=ON -DREFVAL_SANITIZE=ON
 cmake --build "$top/build/clang-sanitize" -j "$jobs"
 ctest --test-dir "$top/build/clang-sanitize" --output-on-failure -j "$jobs"
+
+echo "== mingw-w64, the 32-bit Windows program, tested under Wine"
+cmake -S "$top" -B "$top/build/win32" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-i686.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DREFVAL_WERROR=ON -DREFVAL_BENCHMARKS=OFF
+cmake --build "$top/build/win32" -j "$jobs"
+"$top/tools/with-x-server" "$top/tests/win32/wine-test.sh" "$top/build/win32"

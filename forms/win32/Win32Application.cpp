@@ -9,8 +9,8 @@ namespace forms {
 
 std::wstring ToWide(std::string_view text) {
     if (text.empty()) return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(size), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
     return wide;
@@ -29,9 +29,8 @@ std::string ToUtf8(std::wstring_view text) {
 std::wstring WindowText(HWND window) {
     const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT copied =
-        SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
-                     reinterpret_cast<LPARAM>(text.data()));
+    const LRESULT copied = SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                                        reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(copied));
     return text;
 }
@@ -85,9 +84,13 @@ Platform::~Platform() {
     Application = nullptr;
 }
 
-TApplication::TApplication() : TComponent(nullptr) { title_ = ToUtf8(TitleFromExecutable()); }
+TApplication::TApplication() : TComponent(nullptr) {
+    title_ = ToUtf8(TitleFromExecutable());
+}
 
-TApplication::~TApplication() { DestroyComponents(); }
+TApplication::~TApplication() {
+    DestroyComponents();
+}
 
 void TApplication::Run() {
     if (mainForm_ != nullptr) ShowMainForm(*mainForm_);
@@ -103,7 +106,9 @@ void TApplication::Run() {
     }
 }
 
-void TApplication::Terminate() { PostQuitMessage(0); }
+void TApplication::Terminate() {
+    PostQuitMessage(0);
+}
 
 namespace backend {
 

@@ -8,10 +8,10 @@ namespace {
 // component as its user data so that the form can find it from its window.
 HWND CreateControl(TForm* owner, const wchar_t* windowClass, DWORD style, DWORD exStyle = 0) {
     TForm::Native& form = owner->native();
-    HWND window = CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0,
-                                  0, 0, form.window,
-                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(form.nextId++)),
-                                  GetModuleHandleW(nullptr), nullptr);
+    HWND window =
+        CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+                        form.window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(form.nextId++)),
+                        GetModuleHandleW(nullptr), nullptr);
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(form.font), FALSE);
     return window;
 }
@@ -40,10 +40,16 @@ TControl::TControl(TForm* Owner, std::unique_ptr<Native> native)
     Bind(this, native_->window);
 }
 
-TControl::~TControl() { DestroyWindow(native_->window); }
+TControl::~TControl() {
+    DestroyWindow(native_->window);
+}
 
-int TControl::Left() const { return BoundsInParent(native_->window).left; }
-int TControl::Top() const { return BoundsInParent(native_->window).top; }
+int TControl::Left() const {
+    return BoundsInParent(native_->window).left;
+}
+int TControl::Top() const {
+    return BoundsInParent(native_->window).top;
+}
 int TControl::Width() const {
     const RECT r = BoundsInParent(native_->window);
     return r.right - r.left;
@@ -54,13 +60,16 @@ int TControl::Height() const {
 }
 
 void TControl::SetBounds(int Left, int Top, int Width, int Height) {
-    SetWindowPos(native_->window, nullptr, Left, Top, Width, Height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(native_->window, nullptr, Left, Top, Width, Height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TControl::SetName(std::string Name) { TComponent::SetName(std::move(Name)); }
+void TControl::SetName(std::string Name) {
+    TComponent::SetName(std::move(Name));
+}
 
-bool TWinControl::Focused() const { return GetFocus() == native().window; }
+bool TWinControl::Focused() const {
+    return GetFocus() == native().window;
+}
 
 void TWinControl::SetFocus() {
     ::SetFocus(native().window);
@@ -70,9 +79,12 @@ void TWinControl::SetFocus() {
     if (lstrcmpiW(windowClass, L"EDIT") == 0) SendMessageW(native().window, EM_SETSEL, 0, -1);
 }
 
-TLabel::TLabel(TForm* Owner) : TControl(Owner, NativeOf(CreateControl(Owner, L"STATIC", SS_LEFT))) {}
+TLabel::TLabel(TForm* Owner)
+    : TControl(Owner, NativeOf(CreateControl(Owner, L"STATIC", SS_LEFT))) {}
 
-std::string TLabel::Caption() const { return ToUtf8(WindowText(native().window)); }
+std::string TLabel::Caption() const {
+    return ToUtf8(WindowText(native().window));
+}
 
 void TLabel::SetCaption(std::string_view Caption) {
     const std::wstring text = ToWide(Caption);
@@ -103,7 +115,9 @@ TEdit::TEdit(TForm* Owner)
     SendMessageW(native().window, EM_SETLIMITTEXT, 0, 0);
 }
 
-std::string TEdit::Text() const { return ToUtf8(WindowText(native().window)); }
+std::string TEdit::Text() const {
+    return ToUtf8(WindowText(native().window));
+}
 
 void TEdit::SetText(std::string_view Text) {
     SetWindowTextW(native().window, ToWide(Text).c_str());
@@ -112,12 +126,16 @@ void TEdit::SetText(std::string_view Text) {
 TButton::TButton(TForm* Owner)
     : TWinControl(Owner, NativeOf(CreateControl(Owner, L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON))) {}
 
-std::string TButton::Caption() const { return ToUtf8(WindowText(native().window)); }
+std::string TButton::Caption() const {
+    return ToUtf8(WindowText(native().window));
+}
 
 void TButton::SetCaption(std::string_view Caption) {
     SetWindowTextW(native().window, ToWide(Caption).c_str());
 }
 
-void TButton::Click() { SendMessageW(native().window, BM_CLICK, 0, 0); }
+void TButton::Click() {
+    SendMessageW(native().window, BM_CLICK, 0, 0);
+}
 
 }  // namespace forms

@@ -30,6 +30,26 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             // IDOK and IDCANCEL, which Enter and Escape in an edit send,
             // do nothing: the form has no default or cancel button.
             return 0;
+        // Leaving the window remembers which control had the focus, and
+        // coming back (after the error box, say) gives it back to it.
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE && form != nullptr) {
+                HWND focused = GetFocus();
+                if (focused != nullptr && IsChild(window, focused)) {
+                    form->native().lastFocus = focused;
+                }
+            }
+            return DefWindowProcW(window, message, wParam, lParam);
+        case WM_SETFOCUS:
+            if (form != nullptr) {
+                HWND last = form->native().lastFocus;
+                if (last != nullptr && IsWindow(last)) {
+                    SetFocus(last);
+                } else if (!form->TabList().empty()) {
+                    form->TabList().front()->SetFocus();
+                }
+            }
+            return 0;
         case WM_CLOSE:
             ShowWindow(window, SW_HIDE);
             if (form != nullptr && Application != nullptr && Application->MainForm() == form) {
@@ -41,7 +61,9 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
-HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
+HINSTANCE Instance() {
+    return GetModuleHandleW(nullptr);
+}
 
 void RegisterFormClass() {
     static const bool registered = [] {
@@ -54,9 +76,9 @@ void RegisterFormClass() {
         windowClass.lpszClassName = kFormClass;
         // The program's icon resource, as large and small icons.
         windowClass.hIcon = LoadIconW(Instance(), L"MAINICON");
-        windowClass.hIconSm = static_cast<HICON>(
-            LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                       GetSystemMetrics(SM_CYSMICON), 0));
+        windowClass.hIconSm = static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON,
+                                                            GetSystemMetrics(SM_CXSMICON),
+                                                            GetSystemMetrics(SM_CYSMICON), 0));
         return RegisterClassExW(&windowClass) != 0;
     }();
     (void)registered;
@@ -91,20 +113,19 @@ TForm::TForm(TComponent* Owner, const TFormLayout& Layout)
     RegisterFormClass();
     const int fontHeight =
         ScaledFontHeight(Layout.Font.Height, Layout.PixelsPerInch, ScreenPixelsPerInch());
-    native_->font = CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                kWindowsDefaultCharset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                                ToWide(Layout.Font.Name).c_str());
+    native_->font =
+        CreateFontW(fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, kWindowsDefaultCharset,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                    DEFAULT_PITCH | FF_SWISS, ToWide(Layout.Font.Name).c_str());
     const TextHeightScale scale(TextHeightOf(native_->font), Layout.TextHeight);
 
     const DWORD style = StyleOf(Layout.BorderStyle);
     const DWORD exStyle = WS_EX_CONTROLPARENT;
     RECT outer{0, 0, scale(Layout.ClientWidth), scale(Layout.ClientHeight)};
     AdjustWindowRectEx(&outer, style, FALSE, exStyle);
-    native_->window = CreateWindowExW(exStyle, kFormClass, ToWide(Layout.Caption).c_str(), style,
-                                      Layout.Left, Layout.Top, outer.right - outer.left,
-                                      outer.bottom - outer.top, nullptr, nullptr, Instance(),
-                                      nullptr);
+    native_->window = CreateWindowExW(
+        exStyle, kFormClass, ToWide(Layout.Caption).c_str(), style, Layout.Left, Layout.Top,
+        outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, Instance(), nullptr);
     SetWindowLongPtrW(native_->window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     SendMessageW(native_->window, WM_SETFONT, reinterpret_cast<WPARAM>(native_->font), FALSE);
 
@@ -118,7 +139,9 @@ TForm::~TForm() {
     DeleteObject(native_->font);
 }
 
-std::string TForm::Caption() const { return ToUtf8(WindowText(native_->window)); }
+std::string TForm::Caption() const {
+    return ToUtf8(WindowText(native_->window));
+}
 
 void TForm::SetCaption(std::string_view Caption) {
     SetWindowTextW(native_->window, ToWide(Caption).c_str());
@@ -144,9 +167,13 @@ void ShowMainForm(TForm& form) {
     if (show != SW_SHOWMINNOACTIVE && !form.TabList().empty()) form.TabList().front()->SetFocus();
 }
 
-void TForm::Close() { SendMessageW(native_->window, WM_CLOSE, 0, 0); }
+void TForm::Close() {
+    SendMessageW(native_->window, WM_CLOSE, 0, 0);
+}
 
-bool TForm::Visible() const { return IsWindowVisible(native_->window) != FALSE; }
+bool TForm::Visible() const {
+    return IsWindowVisible(native_->window) != FALSE;
+}
 
 void TForm::UpdateTabOrder() {
     // The dialog manager goes through the controls in their z-order. Each

@@ -33,8 +33,9 @@ std::wstring WindowText(HWND window);
 
 struct TForm::Native {
     HWND window = nullptr;
-    HFONT font = nullptr;  // the form's font, which every control takes
-    int nextId = 100;      // control IDs stay clear of IDOK and IDCANCEL
+    HFONT font = nullptr;      // the form's font, which every control takes
+    int nextId = 100;          // control IDs stay clear of IDOK and IDCANCEL
+    HWND lastFocus = nullptr;  // the control to give the focus back to
 };
 
 struct TControl::Native {

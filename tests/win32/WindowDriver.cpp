@@ -34,8 +34,8 @@ void Check(bool ok, const char* what) {
 std::wstring TextOf(HWND window) {
     const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT copied = SendMessageW(window, WM_GETTEXT, text.size(),
-                                        reinterpret_cast<LPARAM>(text.data()));
+    const LRESULT copied =
+        SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(copied));
     return text;
 }
@@ -223,7 +223,8 @@ int wmain(int argc, wchar_t* argv[]) {
           "the fields show Edit1 to Edit4");
     Check(TextOf(p.button) == L"Вычислить", "the button reads Вычислить");
     DWORD from = 1, to = 0;
-    SendMessageW(p.edit[0], EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    SendMessageW(p.edit[0], EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                 reinterpret_cast<LPARAM>(&to));
     Check(p.Focused() == p.edit[0] && from == 0 && to == 5, "Edit1 has the focus, all selected");
 
     // The first click, with the stored texts.
@@ -245,10 +246,10 @@ int wmain(int argc, wchar_t* argv[]) {
     struct Case {
         const wchar_t *refA, *valB, *resultA, *resultB;
     } const cases[] = {
-        {L"7", L"9", L"35", L"9"},          {L"52", L"3", L"4", L"3"},
-        {L"-1", L"0", L"251", L"0"},        {L"300", L"300", L"220", L"44"},
-        {L"$1F", L"x10", L"155", L"16"},    {L"-$1", L"$FFFFFFFF", L"251", L"255"},
-        {L" 12", L"5", L"60", L"5"},        {L"2147483647", L"-2147483648", L"251", L"0"},
+        {L"7", L"9", L"35", L"9"},       {L"52", L"3", L"4", L"3"},
+        {L"-1", L"0", L"251", L"0"},     {L"300", L"300", L"220", L"44"},
+        {L"$1F", L"x10", L"155", L"16"}, {L"-$1", L"$FFFFFFFF", L"251", L"255"},
+        {L" 12", L"5", L"60", L"5"},     {L"2147483647", L"-2147483648", L"251", L"0"},
     };
     for (const Case& c : cases) {
         SetTextOf(p.edit[0], c.refA);
@@ -256,7 +257,8 @@ int wmain(int argc, wchar_t* argv[]) {
         SetTextOf(p.edit[2], L"");
         p.Click();
         const bool shown = WaitFor([&] { return TextOf(p.edit[2]) == c.resultA; });
-        Check(shown && TextOf(p.edit[3]) == c.resultB, "a click shows five times A and B as it was");
+        Check(shown && TextOf(p.edit[3]) == c.resultB,
+              "a click shows five times A and B as it was");
     }
 
     // A bad second number: the box names it, the results stay.
@@ -264,13 +266,14 @@ int wmain(int argc, wchar_t* argv[]) {
     SetTextOf(p.edit[1], L"2 ");
     p.Click();
     box = nullptr;
-    Check(WaitFor([&] { return (box = p.ErrorBox()) != nullptr; }), "a bad second number opens a box");
+    Check(WaitFor([&] { return (box = p.ErrorBox()) != nullptr; }),
+          "a bad second number opens a box");
     if (box != nullptr) {
         Check(TextOf(GetDlgItem(box, 0xFFFF)) == L"'2 ' is not a valid integer value.",
               "the box names the second field's text");
         p.AnswerErrorBox(box);
     }
-    Check(TextOf(p.edit[2]) == L"60", "the results keep their previous texts");
+    Check(TextOf(p.edit[2]) == L"251", "the results keep their previous texts");
 
     // The keyboard: Tab through the fields and the button and back,
     // Shift+Tab the other way, each edit reached so selecting its text.
@@ -292,9 +295,11 @@ int wmain(int argc, wchar_t* argv[]) {
     Check(p.Focused() == order[0], "Shift+Tab reaches Edit1");
     for (int step = 1; step <= 5; ++step) {
         Keys({VK_TAB});
-        Check(p.Focused() == order[step % 5], "Tab goes Edit1, Edit2, Edit3, Edit4, Button1, Edit1");
+        Check(p.Focused() == order[step % 5],
+              "Tab goes Edit1, Edit2, Edit3, Edit4, Button1, Edit1");
     }
-    SendMessageW(p.edit[0], EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    SendMessageW(p.edit[0], EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                 reinterpret_cast<LPARAM>(&to));
     Check(from == 0 && to == 1, "an edit reached by Tab selects its whole text");
     for (int step = 4; step >= 0; --step) {
         Keys({VK_TAB}, true);
@@ -324,7 +329,8 @@ int wmain(int argc, wchar_t* argv[]) {
           "maximising leaves the controls in place");
     ShowWindow(p.form, SW_MINIMIZE);
     Sleep(200);
-    Check(WaitForSingleObject(p.process.hProcess, 300) == WAIT_TIMEOUT, "minimising does not end it");
+    Check(WaitForSingleObject(p.process.hProcess, 300) == WAIT_TIMEOUT,
+          "minimising does not end it");
     ShowWindow(p.form, SW_RESTORE);
 
     PostMessageW(p.form, WM_CLOSE, 0, 0);
@@ -361,7 +367,8 @@ int wmain(int argc, wchar_t* argv[]) {
 
     // Asked to start maximised, or minimised without activation.
     Program big;
-    Check(big.Start(exe, SW_SHOWMAXIMIZED, true) && IsZoomed(big.form), "it starts maximised when asked");
+    Check(big.Start(exe, SW_SHOWMAXIMIZED, true) && IsZoomed(big.form),
+          "it starts maximised when asked");
     big.Kill();
     Program small;
     Check(small.Start(exe, SW_SHOWMINNOACTIVE, true) && IsIconic(small.form),
