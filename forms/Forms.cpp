@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "Backend.h"
 #include "StdCtrls.h"
@@ -40,12 +41,17 @@ void TForm::MissingComponent(std::string_view Name) {
 }
 
 void TForm::CreateControls(const TFormLayout& Layout, const TextHeightScale& scale) {
+    std::vector<std::pair<int, TWinControl*>> tabbed;
+    std::vector<std::pair<TLabel*, std::string_view>> naming;
     for (const TControlLayout& c : Layout.Controls) {
         TControl* control = nullptr;
         switch (c.Kind) {
-            case TControlKind::Label:
-                control = new TLabel(this);
+            case TControlKind::Label: {
+                auto* label = new TLabel(this);
+                control = label;
+                if (!c.FocusControl.empty()) naming.emplace_back(label, c.FocusControl);
                 break;
+            }
             case TControlKind::Edit:
                 control = new TEdit(this);
                 break;
@@ -59,24 +65,18 @@ void TForm::CreateControls(const TFormLayout& Layout, const TextHeightScale& sca
         if (auto* label = dynamic_cast<TLabel*>(control)) label->SetCaption(c.Text);
         if (auto* edit = dynamic_cast<TEdit*>(control)) edit->SetText(c.Text);
         if (auto* button = dynamic_cast<TButton*>(control)) button->SetCaption(c.Text);
-        if (auto* focusable = dynamic_cast<TWinControl*>(control)) tabList_.push_back(focusable);
+        if (auto* focusable = dynamic_cast<TWinControl*>(control)) {
+            tabbed.emplace_back(c.TabOrder, focusable);
+        }
     }
-    for (const TControlLayout& c : Layout.Controls) {
-        if (c.FocusControl.empty()) continue;
-        auto* label = dynamic_cast<TLabel*>(FindComponent(c.Name));
-        auto* named = dynamic_cast<TWinControl*>(FindComponent(c.FocusControl));
-        if (label == nullptr || named == nullptr) MissingComponent(c.FocusControl);
+    std::stable_sort(tabbed.begin(), tabbed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [order, control] : tabbed) tabList_.push_back(control);
+    for (const auto& [label, name] : naming) {
+        auto* named = dynamic_cast<TWinControl*>(FindComponent(name));
+        if (named == nullptr) MissingComponent(name);
         label->SetFocusControl(named);
     }
-    auto tabOrderOf = [&Layout](const TWinControl* control) {
-        for (const TControlLayout& c : Layout.Controls) {
-            if (c.Name == control->Name()) return c.TabOrder;
-        }
-        return kNoTabOrder;
-    };
-    std::stable_sort(
-        tabList_.begin(), tabList_.end(),
-        [&](const TWinControl* a, const TWinControl* b) { return tabOrderOf(a) < tabOrderOf(b); });
     UpdateTabOrder();
 }
 

@@ -58,7 +58,6 @@ QPalette::ColorRole RoleOf(TColor color) {
 TForm::TForm(TComponent* Owner, const TFormLayout& Layout)
     : TComponent(Owner), native_(std::make_unique<Native>()) {
     FormWindow* window = native_->window = new FormWindow(*this);
-    window->setAttribute(Qt::WA_DeleteOnClose, false);
 
     const int fontHeight =
         ScaledFontHeight(Layout.Font.Height, Layout.PixelsPerInch, ScreenPixelsPerInch(*window));
