@@ -9,21 +9,9 @@ set -uo pipefail
 
 program=$1
 caption="Передача по ссылке и значению"
-passed=0
-failed=0
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
-
-check() {  # check DESCRIPTION COMMAND...
-    local what=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $what" >&2
-    fi
-}
 
 find_window() {  # find_window NAME-PATTERN: the window's id, waiting up to 10 s
     timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
@@ -120,5 +108,4 @@ check "without a display it exits with code 1" test "$status" = 1
 check "saying so on one line" test "$(wc -l <"$work/out")" = 1
 check "that names the display" grep -q "display" "$work/out"
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+checks_done

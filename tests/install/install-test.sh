@@ -9,13 +9,7 @@ build=$1
 id=io.github.refval.RefVal
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
-passed=0
-failed=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what" >&2; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 
 # The width and height a PNG file says it has, as "WxH".
 png_size() {
@@ -42,5 +36,4 @@ check "appstreamcli validate accepts the metadata" appstreamcli validate --no-ne
 check "the metadata launches the desktop entry" \
     grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo"
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+checks_done

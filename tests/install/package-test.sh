@@ -10,13 +10,7 @@ build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what" >&2; fi
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || cat "$work/cpack.log" >&2
 deb=$(ls "$work"/out/refval_*.deb 2>/dev/null | head -n 1)
@@ -38,5 +32,4 @@ dpkg-deb -x "$deb" "$work/root"
 check "the packaged program works" \
     "$here/../../tools/with-x-server" "$here/../app/program-test.sh" "$work/root/usr/bin/refval"
 
-echo "$passed passed, $failed failed"
-[[ $failed == 0 ]]
+checks_done
