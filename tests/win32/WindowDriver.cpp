@@ -193,6 +193,31 @@ bool Activate(const Program& program) {
     return WaitFor([&] { return GetForegroundWindow() == program.form; }, 3000);
 }
 
+// The text height of the window's font on this screen, made the way the
+// program must make it: "MS Sans Serif", 11 pixels at 96 dpi, scaled to the
+// screen's density.
+int ExpectedTextHeight(int dpi) {
+    const int height = dpi == 96 ? -11 : MulDiv(-11, dpi, 96);
+    HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ previous = SelectObject(screen, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(screen, &metrics);
+    SelectObject(screen, previous);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(font);
+    return metrics.tmHeight;
+}
+
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
 std::wstring Directory(const std::wstring& path) {
     return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
@@ -201,10 +226,12 @@ std::wstring Directory(const std::wstring& path) {
 
 int wmain(int argc, wchar_t* argv[]) {
     if (argc < 2) {
-        std::printf("usage: window_driver PROGRAM.EXE\n");
+        std::printf("usage: window_driver PROGRAM.EXE [DPI]\n");
         return 2;
     }
     const std::wstring exe = argv[1];
+    const int dpi = ScreenDpi();
+    if (argc > 2) Check(dpi == _wtoi(argv[2]), "the screen has the density the run is made for");
 
     Program p;
     Check(p.Start(exe), "the program starts and shows its window with four edits and a button");
@@ -218,6 +245,25 @@ int wmain(int argc, wchar_t* argv[]) {
               (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_SYSMENU),
           "the title bar offers the system menu, minimise and maximise");
     Check(!IsZoomed(p.form) && !IsIconic(p.form), "it starts in its normal state");
+
+    // The layout, scaled by the measured text height over the stored 13.
+    const int h = ExpectedTextHeight(dpi);
+    auto scaled = [h](int value) { return h == 13 ? value : MulDiv(value, h, 13); };
+    if (dpi != 96) Check(h != 13, "a denser screen gives a taller font");
+    RECT client{};
+    GetClientRect(p.form, &client);
+    Check(client.right == scaled(343) && client.bottom == scaled(136),
+          "the client area is 343 x 136, scaled");
+    RECT frame{};
+    GetWindowRect(p.form, &frame);
+    Check(frame.left == 192 && frame.top == 124, "the window stands at 192, 124");
+    const POINT edit4 = p.Position(p.edit[3]);
+    RECT edit4Size{};
+    GetWindowRect(p.edit[3], &edit4Size);
+    Check(edit4.x == scaled(216) && edit4.y == scaled(88) &&
+              edit4Size.right - edit4Size.left == scaled(105) &&
+              edit4Size.bottom - edit4Size.top == scaled(21),
+          "Edit4 stands at 216, 88, 105 x 21, scaled");
     Check(TextOf(p.edit[0]) == L"Edit1" && TextOf(p.edit[1]) == L"Edit2" &&
               TextOf(p.edit[2]) == L"Edit3" && TextOf(p.edit[3]) == L"Edit4",
           "the fields show Edit1 to Edit4");

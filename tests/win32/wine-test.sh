@@ -24,7 +24,19 @@ fi
 
 # The program runs from a folder of its own, where the driver may copy it.
 cp "$build/app/RefVal.exe" "$build/tests/win32/window_driver.exe" "$work/"
-timeout 300 wine "$work/window_driver.exe" "$(winepath -w "$work/RefVal.exe")"
-status=$?
-if [[ $status == 124 ]]; then echo "wine-test: the driver did not finish within 300 s" >&2; fi
-exit "$status"
+drive() {  # drive DPI: the driver, on a screen of that density
+    timeout 20 wineserver -k >/dev/null 2>&1
+    timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+        >/dev/null 2>&1
+    echo "== at $1 dpi"
+    timeout 300 wine "$work/window_driver.exe" "$(winepath -w "$work/RefVal.exe")" "$1"
+    local status=$?
+    if [[ $status == 124 ]]; then echo "wine-test: the driver did not finish within 300 s" >&2; fi
+    return "$status"
+}
+
+drive 96
+at96=$?
+drive 144
+at144=$?
+[[ $at96 == 0 && $at144 == 0 ]]
