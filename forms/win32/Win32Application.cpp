@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,20 +56,75 @@ std::wstring TitleFromExecutable() {
     return name;
 }
 
-// A text too long for a message box on the screen keeps its beginning and
-// its end, joined by an ellipsis, cut between characters, never inside one.
-std::wstring ShortenedForDisplay(const std::wstring& text) {
-    constexpr std::size_t kShownWhole = 1000, kShownHead = 700, kShownTail = 200;
-    if (text.size() <= kShownWhole) return text;
-    const wchar_t* begin = text.c_str();
-    const wchar_t* head = begin;
-    while (static_cast<std::size_t>(CharNextW(head) - begin) <= kShownHead && *head != L'\0') {
-        head = CharNextW(head);
+// What the error box shows of a text. A text too long for a box on the
+// screen keeps its beginning and its end, joined by an ellipsis; a run of
+// more than 80 characters without a space is broken into lines, which the
+// box would not break. Cut between characters, never inside one.
+std::wstring ShownInErrorBox(const std::wstring& text) {
+    constexpr std::size_t kShownWhole = 1000, kShownHead = 700, kShownTail = 200, kLine = 80;
+    std::wstring shortened = text;
+    if (text.size() > kShownWhole) {
+        const wchar_t* begin = text.c_str();
+        const wchar_t* head = begin;
+        while (*head != L'\0' && static_cast<std::size_t>(CharNextW(head) - begin) <= kShownHead) {
+            head = CharNextW(head);
+        }
+        const wchar_t* tail = begin + (text.size() - kShownTail);
+        const wchar_t* before = CharPrevW(begin, tail);
+        if (CharNextW(before) != tail) tail = CharNextW(before);
+        shortened = std::wstring(begin, head) + L" \u2026 " + std::wstring(tail);
     }
-    const wchar_t* tail = begin + (text.size() - kShownTail);
-    const wchar_t* before = CharPrevW(begin, tail);
-    if (CharNextW(before) != tail) tail = CharNextW(before);
-    return std::wstring(begin, head) + L" \u2026 " + std::wstring(tail);
+    std::wstring shown;
+    std::size_t run = 0;
+    for (const wchar_t* p = shortened.c_str(); *p != L'\0';) {
+        const wchar_t* next = CharNextW(p);
+        run = (*p == L' ' || *p == L'\n') ? 0 : run + 1;
+        if (run > kLine) {
+            shown += L'\n';
+            run = 1;
+        }
+        shown.append(p, next);
+        p = next;
+    }
+    return shown;
+}
+
+// The error box shows the text shortened when it is long; Ctrl+C in the box
+// copies all of it, as the box would copy what it shows: caption, text and
+// button between rules.
+struct OpenErrorBox {
+    std::wstring caption;
+    std::wstring text;
+    HHOOK hook = nullptr;
+};
+OpenErrorBox* gOpenBox = nullptr;
+
+void CopyWhole(HWND box) {
+    const std::wstring rule = L"---------------------------\r\n";
+    const std::wstring copied = rule + gOpenBox->caption + L"\r\n" + rule + gOpenBox->text +
+                                L"\r\n" + rule + WindowText(GetDlgItem(box, IDOK)) + L"   \r\n" +
+                                rule;
+    if (!OpenClipboard(box)) return;
+    EmptyClipboard();
+    const std::size_t bytes = (copied.size() + 1) * sizeof(wchar_t);
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        std::memcpy(GlobalLock(memory), copied.c_str(), bytes);
+        GlobalUnlock(memory);
+        if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+    }
+    CloseClipboard();
+}
+
+// Sees the keys of the box's own message loop.
+LRESULT CALLBACK ErrorBoxKeys(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && gOpenBox != nullptr && message->message == WM_KEYDOWN &&
+        (message->wParam == 'C' || message->wParam == VK_INSERT) &&
+        (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+        CopyWhole(GetAncestor(message->hwnd, GA_ROOT));
+        return TRUE;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 }  // namespace
@@ -121,8 +177,13 @@ void ShowErrorBox(const std::string& Caption, const std::string& Text) {
     if (Application != nullptr && Application->MainForm() != nullptr) {
         owner = Application->MainForm()->native().window;
     }
-    MessageBoxW(owner, ShortenedForDisplay(ToWide(Text)).c_str(), ToWide(Caption).c_str(),
+    OpenErrorBox box{ToWide(Caption), ToWide(Text)};
+    box.hook = SetWindowsHookExW(WH_MSGFILTER, ErrorBoxKeys, nullptr, GetCurrentThreadId());
+    gOpenBox = &box;
+    MessageBoxW(owner, ShownInErrorBox(box.text).c_str(), box.caption.c_str(),
                 MB_OK | MB_ICONSTOP | MB_APPLMODAL);
+    gOpenBox = nullptr;
+    if (box.hook != nullptr) UnhookWindowsHookEx(box.hook);
 }
 
 }  // namespace backend

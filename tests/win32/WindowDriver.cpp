@@ -321,6 +321,56 @@ int wmain(int argc, wchar_t* argv[]) {
     }
     Check(TextOf(p.edit[2]) == L"251", "the results keep their previous texts");
 
+    // A million characters: the box fits on the screen, shows the text
+    // shortened, and Ctrl+C in it copies the whole message.
+    {
+        const std::wstring big = L"\u00e9" + std::wstring(999'998, L'x') + L"9";
+        SetTextOf(p.edit[0], big);
+        Check(TextOf(p.edit[0]).size() == big.size(), "an edit takes a million characters");
+        p.Click();
+        box = nullptr;
+        Check(WaitFor([&] { return (box = p.ErrorBox()) != nullptr; }), "its box opens");
+        if (box != nullptr) {
+            RECT r{};
+            GetWindowRect(box, &r);
+            Check(r.left >= 0 && r.top >= 0 && r.right <= GetSystemMetrics(SM_CXSCREEN) &&
+                      r.bottom <= GetSystemMetrics(SM_CYSCREEN),
+                  "the box fits on the screen");
+            const std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
+            Check(shown.size() < 1100 && shown.find(L'\u2026') != std::wstring::npos &&
+                      shown.rfind(L"x9' is not a valid integer value.") == shown.size() - 33 &&
+                      shown.compare(0, 3, L"'\u00e9x") == 0,
+                  "the box shows the beginning and the end of the message");
+            SetForegroundWindow(box);
+            WaitFor([&] { return GetForegroundWindow() == box; }, 2000);
+            INPUT copy[4] = {};
+            for (INPUT& i : copy) i.type = INPUT_KEYBOARD;
+            copy[0].ki.wVk = VK_CONTROL;
+            copy[1].ki.wVk = 'C';
+            copy[2].ki.wVk = 'C';
+            copy[2].ki.dwFlags = KEYEVENTF_KEYUP;
+            copy[3].ki.wVk = VK_CONTROL;
+            copy[3].ki.dwFlags = KEYEVENTF_KEYUP;
+            SendInput(4, copy, sizeof(INPUT));
+            std::wstring copied;
+            WaitFor([&] {
+                if (!OpenClipboard(nullptr)) return false;
+                if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+                    copied = static_cast<const wchar_t*>(GlobalLock(data));
+                    GlobalUnlock(data);
+                }
+                CloseClipboard();
+                return copied.find(L"'" + big + L"' is not a valid integer value.") !=
+                       std::wstring::npos;
+            });
+            Check(
+                copied.find(L"'" + big + L"' is not a valid integer value.") != std::wstring::npos,
+                "Ctrl+C in the box copies the whole message");
+            p.AnswerErrorBox(box);
+        }
+        Check(TextOf(p.edit[2]) == L"251", "the results stay as they were");
+    }
+
     // The keyboard: Tab through the fields and the button and back,
     // Shift+Tab the other way, each edit reached so selecting its text.
     Check(Activate(p), "the window can be made active");
