@@ -248,6 +248,7 @@ int wmain(int argc, wchar_t* argv[]) {
 
     // The layout, scaled by the measured text height over the stored 13.
     const int h = ExpectedTextHeight(dpi);
+    std::printf("screen at %d dpi, the window's font %d pixels high\n", dpi, h);
     auto scaled = [h](int value) { return h == 13 ? value : MulDiv(value, h, 13); };
     if (dpi != 96) Check(h != 13, "a denser screen gives a taller font");
     RECT client{};
