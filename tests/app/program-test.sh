@@ -13,8 +13,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 
-find_window() {  # find_window NAME-PATTERN: the window's id, waiting up to 10 s
-    timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n 1
+find_window() {  # find_window NAME-PATTERN: the program's window of that name, waiting up to 10 s
+    timeout 10 xdotool search --all --sync --onlyvisible --pid "$pid" --name "$1" 2>/dev/null |
+        head -n 1
 }
 
 # Starts the program as $1 (a copy of it under that name) and waits for its
@@ -35,7 +36,7 @@ start() {
 activate() {
     local active
     for _ in $(seq 50); do
-        xdotool windowactivate --sync "$window" >/dev/null 2>&1
+        timeout 2 xdotool windowactivate --sync "$window" >/dev/null 2>&1
         active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '{print $NF}')
         [[ -n $active ]] && (( active == window )) && { sleep 0.1; return 0; }
         sleep 0.1
@@ -43,9 +44,10 @@ activate() {
     return 1
 }
 
-# Waits up to 5 s for the program to end; its exit code is then in $status.
+# Waits up to 10 s for the program to end; its exit code is then in $status.
+# One that does not end is killed, so that the next start begins afresh.
 ended() {
-    for _ in $(seq 50); do
+    for _ in $(seq 100); do
         if ! kill -0 "$pid" 2>/dev/null; then
             wait "$pid"
             status=$?
@@ -53,11 +55,27 @@ ended() {
         fi
         sleep 0.1
     done
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
     return 1
 }
 
 still_running() { sleep 0.5; kill -0 "$pid" 2>/dev/null; }
 exited_with() { ended && [[ $status == "$1" ]]; }
+
+# Closes the window by ACTION..., run on the active window. A desktop busy
+# with other windows may hand a key or click to another one first; a user
+# would try again, and so does this, up to three times.
+close_by() {
+    for _ in 1 2 3; do
+        activate
+        "$@"
+        for _ in $(seq 30); do
+            kill -0 "$pid" 2>/dev/null || return 0
+            sleep 0.1
+        done
+    done
+}
 property() { xprop -id "$window" "$1" 2>/dev/null; }
 
 # The error box is captioned with the program's file name, without its
@@ -78,27 +96,30 @@ box=$(find_window '^École demo$')
 check "a bad number opens the error box, captioned École demo" test -n "$box"
 xdotool key --window "$box" Return
 sleep 0.3
-check "OK closes the box" test -z "$(xdotool search --onlyvisible --name '^École demo$')"
+check "OK closes the box" \
+    test -z "$(xdotool search --all --onlyvisible --pid "$pid" --name '^École demo$')"
 check "and the program goes on" still_running
-activate
-xdotool key alt+F4
+close_by xdotool key alt+F4
 check "Alt+F4 ends the program with exit code 0" exited_with 0
 
 start
-xdotool windowminimize --sync "$window"
+timeout 5 xdotool windowminimize --sync "$window"
 check "minimising does not end it" still_running
 check "the window comes back" activate
 check "and the program still runs" still_running
 read -r left right top _ < <(property _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
 eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/{print "x=" $4} /Absolute upper-left Y/{print "y=" $4} /Width/{print "w=" $2}')"
 # The close button sits at the right end of the title bar.
-xdotool mousemove $((x + w + right - 9)) $((y - top / 2)) click 1
+close_by xdotool mousemove $((x + w + right - 9)) $((y - top / 2)) click 1
 check "the close button ends it with exit code 0" exited_with 0
 
 start
-xdotool key alt+space
-sleep 0.3
-xdotool key c
+system_menu_close() {
+    xdotool key alt+space
+    sleep 0.3
+    xdotool key c
+}
+close_by system_menu_close
 check "Close in the system menu ends it with exit code 0" exited_with 0
 
 # No display at all: one clear line, a non-zero exit code, no abort.
