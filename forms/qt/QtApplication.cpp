@@ -73,8 +73,6 @@ public:
         setWindowModality(Qt::ApplicationModal);
     }
 
-    const QString& fullText() const { return text_; }
-
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event == QKeySequence::Copy) {
