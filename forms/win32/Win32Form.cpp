@@ -147,9 +147,10 @@ void TForm::SetCaption(std::string_view Caption) {
     SetWindowTextW(native_->window, ToWide(Caption).c_str());
 }
 
+// Activated, the form takes the focus, and hands it on (WM_SETFOCUS) to the
+// first control in tab order.
 void TForm::Show() {
     ShowWindow(native_->window, SW_SHOWNORMAL);
-    if (!tabList_.empty() && GetFocus() == nullptr) tabList_.front()->SetFocus();
 }
 
 void ShowMainForm(TForm& form) {
@@ -164,7 +165,6 @@ void ShowMainForm(TForm& form) {
     }
     ShowWindow(form.native().window, show);
     UpdateWindow(form.native().window);
-    if (show != SW_SHOWMINNOACTIVE && !form.TabList().empty()) form.TabList().front()->SetFocus();
 }
 
 void TForm::Close() {
