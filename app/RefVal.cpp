@@ -1,5 +1,5 @@
 // The program: start up, create the one window, run until it is closed.
-#include "Forms.h"
+#include "forms/Forms.h"
 #include "Unit1.h"
 
 int main(int argc, char* argv[]) {

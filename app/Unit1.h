@@ -1,8 +1,8 @@
 // The main window: two numbers in, one button, two numbers out.
 #pragma once
 
-#include "Forms.h"
-#include "StdCtrls.h"
+#include "forms/Forms.h"
+#include "forms/StdCtrls.h"
 
 class TForm1 : public forms::TForm {
 public:

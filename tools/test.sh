@@ -25,6 +25,6 @@ ctest --test-dir "$top/build/clang-sanitize" --output-on-failure -j "$jobs"
 
 echo "== mingw-w64, the 32-bit Windows program, tested under Wine"
 cmake -S "$top" -B "$top/build/win32" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-i686.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DREFVAL_WERROR=ON -DREFVAL_BENCHMARKS=OFF
+    -DREFVAL_WERROR=ON
 cmake --build "$top/build/win32" -j "$jobs"
-"$top/tools/with-x-server" "$top/tests/win32/wine-test.sh" "$top/build/win32"
+ctest --test-dir "$top/build/win32" --output-on-failure

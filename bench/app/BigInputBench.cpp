@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "QtNative.h"
+#include "qt/QtNative.h"
 #include "Unit1.h"
 
 namespace {
@@ -36,9 +36,9 @@ int main(int argc, char* argv[]) {
     forms::Platform platform(argc, argv);
     forms::Application->CreateForm(Form1);
     Form1->Show();
-    QWidget* window = Form1->native().window;
+    QWidget* window = forms::qt::WidgetOf(Form1->Native());
     WaitUntilExposed(window);
-    auto* edit = static_cast<QLineEdit*>(Form1->Edit1->native().widget);
+    auto* edit = static_cast<QLineEdit*>(forms::qt::WidgetOf(Form1->Edit1->Native()));
 
     const std::string text = std::string(999'999, 'x') + "9";
     std::vector<double> showText;

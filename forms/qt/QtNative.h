@@ -1,4 +1,5 @@
-// The Qt side of the form library's classes, shared by the Qt backend's files.
+// The Qt backend: the native operations of the form library on Qt Widgets.
+// Its tests and tools reach the widgets through WidgetOf.
 #pragma once
 
 #include <QString>
@@ -6,10 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "Forms.h"
-#include "StdCtrls.h"
+#include "native/Native.h"
 
-namespace forms {
+namespace forms::qt {
 
 inline QString ToQString(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -19,24 +19,8 @@ inline std::string ToStdString(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
-// The form's window. Closing the main form ends the application.
-class FormWindow : public QWidget {
-public:
-    explicit FormWindow(TForm& form);
+// The widget behind a native window or control of this backend.
+QWidget* WidgetOf(const native::Window& window);
+QWidget* WidgetOf(const native::Control& control);
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    TForm& form_;
-};
-
-struct TForm::Native {
-    FormWindow* window;  // owned: deleted with the form
-};
-
-struct TControl::Native {
-    QWidget* widget;  // owned: deleted with the control
-};
-
-}  // namespace forms
+}  // namespace forms::qt

@@ -1,4 +1,4 @@
-#include "QtWindowHints.h"
+#include "qt/QtWindowHints.h"
 
 #include <QGuiApplication>
 #include <array>

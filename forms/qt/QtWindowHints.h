@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "FormLayout.h"
+#include "forms/FormLayout.h"
 
 namespace forms {
 

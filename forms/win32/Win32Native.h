@@ -1,5 +1,4 @@
-// The Windows side of the form library's classes, shared by the Windows
-// backend's files.
+// What the Windows backend's files share.
 #pragma once
 
 #ifndef UNICODE
@@ -17,13 +16,13 @@
 constexpr BYTE kWindowsDefaultCharset = DEFAULT_CHARSET;
 #undef DEFAULT_CHARSET
 
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "Forms.h"
-#include "StdCtrls.h"
+#include "native/Native.h"
 
-namespace forms {
+namespace forms::win32 {
 
 std::wstring ToWide(std::string_view text);
 std::string ToUtf8(std::wstring_view text);
@@ -31,20 +30,13 @@ std::string ToUtf8(std::wstring_view text);
 // A window's text, however long.
 std::wstring WindowText(HWND window);
 
-struct TForm::Native {
-    HWND window = nullptr;
-    HFONT font = nullptr;      // the form's font, which every control takes
-    int nextId = 100;          // control IDs stay clear of IDOK and IDCANCEL
-    HWND lastFocus = nullptr;  // the control to give the focus back to
-};
+// Throws the error of the call that just failed, naming what it was for.
+[[noreturn]] void ThrowLastError(const char* what);
 
-struct TControl::Native {
-    HWND window = nullptr;
-    TWinControl* focusControl = nullptr;  // a label's: the control it names
-};
+HINSTANCE Instance();
 
-// Shows the main form as the program was asked to start: maximised,
-// minimised without activation, or normal.
-void ShowMainForm(TForm& form);
+std::unique_ptr<native::Window> CreateTopLevel(native::WindowEvents& events);
+// The window handle behind a native window of this backend.
+HWND HandleOf(const native::Window& window);
 
-}  // namespace forms
+}  // namespace forms::win32

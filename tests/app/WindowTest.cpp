@@ -8,24 +8,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <cstdlib>
 
 #include "Calculation.h"
 #include "ErrorBoxWatcher.h"
-#include "QtNative.h"
+#include "qt/QtNative.h"
 #include "Unit1.h"
 
 namespace {
 
 QWidget* WindowOf(const forms::TForm* form) {
-    return form->native().window;
+    return forms::qt::WidgetOf(form->Native());
 }
 
 template <class Widget = QWidget>
 Widget* WidgetOf(const forms::TControl* control) {
-    return qobject_cast<Widget*>(control->native().widget);
+    return qobject_cast<Widget*>(forms::qt::WidgetOf(control->Native()));
 }
 
 QLineEdit* LineEdit(const forms::TEdit* edit) {
@@ -351,13 +352,17 @@ private slots:
         const QString message = "'" + text + "' is not a valid integer value.";
         QVERIFY(box.copied.contains(message));
         QVERIFY(box.copied.startsWith("---------------------------\n" + box.title + "\n"));
-        // What the box shows is the message's beginning and end.
-        QVERIFY(box.labelText.size() < 1000);
-        QVERIFY(box.labelText.startsWith("'é"));
-        QVERIFY(box.labelText.endsWith("x9' is not a valid integer value."));
-        QVERIFY(box.labelText.contains(u'\u2026'));
+        // What the box shows is the message's beginning and end, its long
+        // runs broken into lines of at most 80 characters.
+        for (const QString& run : box.labelText.split(QRegularExpression("[ \n]")))
+            QVERIFY2(run.size() <= 80, qPrintable(run));
+        const QString shown = QString(box.labelText).remove(u'\n');
+        QVERIFY(shown.size() < 1000);
+        QVERIFY(shown.startsWith("'é"));
+        QVERIFY(shown.endsWith("x9' is not a valid integer value."));
+        QVERIFY(shown.contains(u'\u2026'));
         // Cut before the accented letter, not inside it.
-        QCOMPARE(box.labelText.left(box.labelText.indexOf(u'\u2026')), "'" + text.left(699) + " ");
+        QCOMPARE(shown.left(shown.indexOf(u'\u2026')), "'" + text.left(699) + " ");
         QCOMPARE(form->Edit3->Text(), std::string("Edit3"));
     }
 
@@ -369,7 +374,7 @@ private slots:
         QCOMPARE(box.copied, "---------------------------\n" + box.title +
                                  "\n---------------------------\n'<i>1</i>' is not a valid "
                                  "integer value.\n---------------------------\n" +
-                                 box.buttonText + "\n---------------------------\n");
+                                 box.buttonText + "   \n---------------------------\n");
     }
 
     void aScreenReaderCanUseTheWholeWindow() {

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "ErrorBoxWatcher.h"
-#include "QtNative.h"
-#include "StdCtrls.h"
+#include "qt/QtNative.h"
+#include "forms/StdCtrls.h"
 
 namespace {
 
@@ -75,13 +75,13 @@ class FormsTest : public QObject {
 private:
     TTestForm* form = nullptr;
 
-    QWidget* Button() const { return form->Button1->native().widget; }
+    QWidget* Button() const { return forms::qt::WidgetOf(form->Button1->Native()); }
 
 private slots:
     void init() {
         forms::Application->CreateForm(form);
         form->Show();
-        QVERIFY(QTest::qWaitForWindowActive(form->native().window));
+        QVERIFY(QTest::qWaitForWindowActive(forms::qt::WidgetOf(form->Native())));
     }
     void cleanup() {
         delete form;
@@ -139,7 +139,7 @@ private slots:
 
     void anErrorEndsTheMouseCapture() {
         form->Button1->OnClick = [this](forms::TObject*) {
-            form->Edit1->native().widget->grabMouse();
+            forms::qt::WidgetOf(form->Edit1->Native())->grabMouse();
             throw core::Exception("captured");
         };
         const SeenErrorBox box = TakeErrorBox([&] { form->Button1->Click(); });
@@ -150,25 +150,25 @@ private slots:
     void tabOrderFollowsTheLayoutAndCanChange() {
         QCOMPARE(form->Edit1->TabOrder(), 0);
         QCOMPARE(form->Button1->TabOrder(), 1);
-        QCOMPARE(QApplication::focusWidget(), form->Edit1->native().widget);
+        QCOMPARE(QApplication::focusWidget(), forms::qt::WidgetOf(form->Edit1->Native()));
 
         form->Button1->SetTabOrder(0);
         QCOMPARE(form->Button1->TabOrder(), 0);
         QCOMPARE(form->Edit1->TabOrder(), 1);
         form->Button1->SetFocus();
         QTest::keyClick(Button(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), form->Edit1->native().widget);
+        QCOMPARE(QApplication::focusWidget(), forms::qt::WidgetOf(form->Edit1->Native()));
     }
 
     void aTallerFontScalesTheWholeLayout() {
         auto* large = new TLargeFontForm(forms::Application);
-        QWidget* window = large->native().window;
+        QWidget* window = forms::qt::WidgetOf(large->Native());
         const int h = QFontMetrics(window->font()).height();
         QVERIFY2(h > 13, qPrintable(QString::number(h)));
         auto scaled = [h](int value) { return qRound(value * h / 13.0); };
         QCOMPARE(window->size(), QSize(scaled(200), scaled(100)));
         auto* edit = static_cast<forms::TEdit*>(large->FindComponent("Edit1"));
-        QCOMPARE(edit->native().widget->geometry(),
+        QCOMPARE(forms::qt::WidgetOf(edit->Native())->geometry(),
                  QRect(scaled(8), scaled(40), scaled(100), scaled(21)));
         delete large;
     }

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "Forms.h"
-#include "Scaling.h"
+#include "forms/Forms.h"
+#include "forms/Scaling.h"
 
 TEST(MulDiv, RoundsHalvesAwayFromZero) {
     struct Case {

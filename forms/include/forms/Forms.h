@@ -1,6 +1,8 @@
 // A small form library: an application object that owns windows, forms built
 // from a stored layout, and the application-wide display of errors.
-// Backends (forms/qt, forms/win32) implement it; no toolkit type shows here.
+// This is what a program uses; no toolkit type shows here. The library's
+// rules are written once (forms/shared) over a narrow set of native
+// operations (forms/native/Native.h), which each backend implements.
 #pragma once
 
 #include <functional>
@@ -9,11 +11,18 @@
 #include <string_view>
 #include <vector>
 
-#include "FormLayout.h"
-#include "Scaling.h"
 #include "SysUtils.h"
+#include "forms/FormLayout.h"
+#include "forms/Scaling.h"
 
 namespace forms {
+
+namespace native {
+class Platform;
+class Window;
+class Control;
+enum class ShowState : int;
+}  // namespace native
 
 class TObject {
 public:
@@ -68,6 +77,7 @@ public:
 
     // Shows the window; the first control in tab order takes the focus.
     void Show();
+    // Hides the window; closing the main form ends the program.
     void Close();
     bool Visible() const;
 
@@ -76,8 +86,8 @@ public:
     // Re-applies the tab order after a control's TabOrder has changed.
     void UpdateTabOrder();
 
-    struct Native;
-    Native& native() const { return *native_; }
+    // The toolkit's window, for the backend's own tests and tools.
+    native::Window& Native() const { return *native_; }
 
 protected:
     // The owned component of that name and kind; a layout that lacks it is a
@@ -89,15 +99,20 @@ protected:
         return component;
     }
 
-    // Creates the layout's controls, placed and sized through `scale`.
-    void CreateControls(const TFormLayout& Layout, const TextHeightScale& scale);
-
 private:
-    friend class TWinControl;  // moves itself in the tab order
+    friend class TApplication;  // shows the main form as the program was started
+    friend class TWinControl;   // moves itself in the tab order
+    class Events;
+
+    void CreateControls(const TFormLayout& Layout, const TextHeightScale& Scale);
+    void ShowIn(native::ShowState State);
+    void GiveFocusBack();
     [[noreturn]] static void MissingComponent(std::string_view Name);
 
-    std::unique_ptr<Native> native_;
+    std::unique_ptr<Events> events_;
+    std::unique_ptr<native::Window> native_;
     std::vector<TWinControl*> tabList_;
+    TWinControl* lastFocused_ = nullptr;  // given back when the window comes back
 };
 
 class TApplication : public TComponent {
@@ -170,10 +185,11 @@ public:
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 
-    struct Native;
+    // The toolkit below, for the backend's own tests and tools.
+    native::Platform& Native() const { return *native_; }
 
 private:
-    std::unique_ptr<Native> native_;
+    std::unique_ptr<native::Platform> native_;
 };
 
 }  // namespace forms

@@ -1,4 +1,4 @@
-#include "Scaling.h"
+#include "forms/Scaling.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Forms.h"
+#include "forms/Forms.h"
 
 namespace forms {
 
@@ -23,24 +23,32 @@ public:
     // Names the native control too, so that tools can find it.
     void SetName(std::string Name) override;
 
-    struct Native;
-    Native& native() const { return *native_; }
+    // The toolkit's control, for the backend's own tests and tools.
+    native::Control& Native() const { return *native_; }
 
 protected:
-    TControl(TForm* Owner, std::unique_ptr<Native> Native);
+    TControl(TForm* Owner, TControlKind Kind);
+
+    TForm& Form() const { return *static_cast<TForm*>(Owner()); }
 
 private:
-    std::unique_ptr<Native> native_;
+    class Events;
+
+    std::unique_ptr<Events> events_;
+    std::unique_ptr<native::Control> native_;
 };
 
 // A control that can hold the keyboard focus, and takes it with Tab.
 class TWinControl : public TControl {
 public:
+    ~TWinControl() override;
+
     // The place in its form's tab order, from 0.
     int TabOrder() const;
     void SetTabOrder(int TabOrder);
 
     bool Focused() const;
+    // Gives it the keyboard focus; an edit then selects its whole text.
     void SetFocus();
 
 protected:
@@ -57,7 +65,11 @@ public:
 
     // The control this label names: screen readers announce the control by
     // the label's caption.
+    TWinControl* FocusControl() const { return focusControl_; }
     void SetFocusControl(TWinControl* Control);
+
+private:
+    TWinControl* focusControl_ = nullptr;
 };
 
 // A single-line, bordered, editable text field without a length limit. It

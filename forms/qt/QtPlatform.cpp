@@ -1,0 +1,154 @@
+// The toolkit as a whole on Qt: start-up, the event loop, the error box and
+// the clipboard.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "qt/QtNative.h"
+#include "qt/QtPlatform.h"
+
+namespace forms::qt {
+
+namespace {
+
+// While the toolkit starts, its messages are held back: if it cannot start
+// (no display), the user gets one clear line instead of its diagnostics and
+// an abort.
+QStringList gStartupMessages;
+std::string gProgramName;
+
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type != QtFatalMsg) {
+        gStartupMessages.append(message);
+        return;
+    }
+    // The toolkit's last word before giving up names the cause best
+    // ("could not connect to display :1").
+    const QString reason =
+        gStartupMessages.isEmpty() ? message.section('\n', 0, 0) : gStartupMessages.back();
+    std::fprintf(stderr, "%s: no display could be opened (%s)\n", gProgramName.c_str(),
+                 reason.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+// Every picture under the resource folder MAINICON, in all its sizes.
+QIcon MainIcon() {
+    QIcon icon;
+    const QDir folder(QStringLiteral(":/MAINICON"));
+    for (const QString& file : folder.entryList(QDir::Files)) icon.addFile(folder.filePath(file));
+    return icon;
+}
+
+// The error box shows its text as plain text, never as markup, and hands
+// Ctrl+C to the form library, which knows the whole text.
+class ErrorBox : public QMessageBox {
+public:
+    ErrorBox(const native::Box& box, QWidget* parent)
+        : QMessageBox(QMessageBox::Critical, ToQString(box.caption), ToQString(box.text),
+                      QMessageBox::Ok, parent),
+          copy_(box.copyRequested) {
+        setTextFormat(Qt::PlainText);
+        setWindowModality(Qt::ApplicationModal);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event == QKeySequence::Copy && copy_) {
+            copy_(ToStdString(button(Ok)->text()));
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+private:
+    std::function<void(std::string_view)> copy_;
+};
+
+// The file name the program was started under: argv[0] without its
+// directory, so a link's own name, not its target's.
+std::string FileNameOf(const char* argv0) {
+    std::string name = argv0;
+    name.erase(0, name.find_last_of('/') + 1);
+    return name;
+}
+
+class Platform final : public native::Platform {
+public:
+    explicit Platform(const char* programName)
+        : name_(programName), fileName_(FileNameOf(programName)) {
+        argv_[0] = name_.data();
+        gProgramName = fileName_;
+        const QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
+        app_.emplace(argc_, argv_.data());
+        qInstallMessageHandler(previous);
+        for (const QString& message : std::exchange(gStartupMessages, {})) {
+            qWarning("%s", qPrintable(message));
+        }
+        // Closing the main form ends the program; no other window decides.
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    std::string ProgramFileName() const override { return fileName_; }
+
+    // Linux desktops start programs in the normal state; a window manager
+    // may apply its own rules afterwards.
+    native::ShowState StartState() const override { return native::ShowState::Normal; }
+
+    std::unique_ptr<native::Window> CreateTopLevel(native::WindowEvents& events) override {
+        return qt::CreateTopLevel(events);
+    }
+
+    void RunLoop() override {
+        // The icon's pictures are decoded while the window system maps the
+        // window, not before: the first frame does not wait for them.
+        QTimer::singleShot(0, [] { QApplication::setWindowIcon(MainIcon()); });
+        QApplication::exec();
+    }
+
+    void QuitLoop() override { QCoreApplication::quit(); }
+
+    void ReleaseMouseCapture() override {
+        if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+    }
+
+    void ShowErrorBox(const native::Box& box, native::Window* owner,
+                      std::function<void()> closed) override {
+        ErrorBox dialog(box, owner == nullptr ? nullptr : WidgetOf(*owner));
+        dialog.exec();
+        closed();
+    }
+
+    void SetClipboardText(std::string_view text) override {
+        QApplication::clipboard()->setText(ToQString(text));
+    }
+
+private:
+    std::string name_;
+    std::string fileName_;
+    int argc_ = 1;
+    std::array<char*, 2> argv_{};
+    std::optional<QApplication> app_;
+};
+
+}  // namespace
+
+}  // namespace forms::qt
+
+namespace forms::native {
+
+std::unique_ptr<Platform> CreatePlatform(int argc, char* argv[]) {
+    return std::make_unique<qt::Platform>(argc > 0 && argv[0] != nullptr ? argv[0] : "refval");
+}
+
+}  // namespace forms::native

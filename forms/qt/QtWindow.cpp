@@ -1,0 +1,294 @@
+// Windows and controls on Qt Widgets.
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <limits>
+#include <memory>
+
+#include "qt/QtNative.h"
+#include "qt/QtPlatform.h"
+#include "qt/QtWindowHints.h"
+
+namespace forms::qt {
+
+namespace {
+
+native::FocusCause CauseOf(Qt::FocusReason reason) {
+    switch (reason) {
+        case Qt::MouseFocusReason:
+            return native::FocusCause::Mouse;
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            return native::FocusCause::Keyboard;
+        case Qt::ActiveWindowFocusReason:
+        case Qt::PopupFocusReason:
+            return native::FocusCause::Activation;
+        default:
+            return native::FocusCause::Program;
+    }
+}
+
+class LineEdit : public QLineEdit {
+public:
+    LineEdit(QWidget* parent, native::ControlEvents& events) : QLineEdit(parent), events_(events) {}
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        events_.FocusEntered(CauseOf(event->reason()));
+    }
+
+private:
+    native::ControlEvents& events_;
+};
+
+class PushButton : public QPushButton {
+public:
+    PushButton(QWidget* parent, native::ControlEvents& events) : QPushButton(parent) {
+        connect(this, &QPushButton::clicked, this, [&events] { events.Clicked(); });
+    }
+
+protected:
+    // Enter presses the focused button, as it does on Windows; Space is
+    // QPushButton's own.
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
+class Control final : public native::Control {
+public:
+    Control(TControlKind kind, QWidget* parent, native::ControlEvents& events)
+        : kind_(kind), widget_(Create(kind, parent, events)) {}
+    // Gone already only if its window went first.
+    ~Control() override { delete widget_.data(); }
+
+    QWidget* Widget() const { return widget_; }
+
+    void SetName(std::string_view name) override { widget_->setObjectName(ToQString(name)); }
+
+    void SetText(std::string_view text) override {
+        if (auto* label = qobject_cast<QLabel*>(widget_)) label->setText(ToQString(text));
+        if (auto* edit = qobject_cast<QLineEdit*>(widget_)) edit->setText(ToQString(text));
+        if (auto* button = qobject_cast<QPushButton*>(widget_)) button->setText(ToQString(text));
+    }
+
+    std::string Text() const override {
+        if (auto* label = qobject_cast<QLabel*>(widget_)) return ToStdString(label->text());
+        if (auto* edit = qobject_cast<QLineEdit*>(widget_)) return ToStdString(edit->text());
+        if (auto* button = qobject_cast<QPushButton*>(widget_)) return ToStdString(button->text());
+        return {};
+    }
+
+    void SetBounds(const native::Rect& r) override {
+        widget_->setGeometry(r.left, r.top, r.width, r.height);
+    }
+
+    native::Rect Bounds() const override {
+        const QRect r = widget_->geometry();
+        return {r.x(), r.y(), r.width(), r.height()};
+    }
+
+    void Focus() override { widget_->setFocus(Qt::OtherFocusReason); }
+    bool HasFocus() const override { return widget_->hasFocus(); }
+
+    void SelectAll() override {
+        if (auto* edit = qobject_cast<QLineEdit*>(widget_)) edit->selectAll();
+    }
+
+    void Press() override {
+        if (auto* button = qobject_cast<QPushButton*>(widget_)) button->click();
+    }
+
+    void SetLabelFor(native::Control* named) override {
+        if (auto* label = qobject_cast<QLabel*>(widget_)) {
+            label->setBuddy(named == nullptr ? nullptr : static_cast<Control*>(named)->widget_);
+        }
+    }
+
+    TControlKind Kind() const { return kind_; }
+
+private:
+    static QWidget* Create(TControlKind kind, QWidget* parent, native::ControlEvents& events) {
+        switch (kind) {
+            case TControlKind::Label: {
+                auto* label = new QLabel(parent);
+                label->setTextFormat(Qt::PlainText);
+                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                label->setFocusPolicy(Qt::NoFocus);
+                return label;
+            }
+            case TControlKind::Edit: {
+                auto* edit = new LineEdit(parent, events);
+                edit->setMaxLength(std::numeric_limits<int>::max());
+                edit->setFocusPolicy(Qt::StrongFocus);
+                return edit;
+            }
+            case TControlKind::Button: {
+                auto* button = new PushButton(parent, events);
+                button->setAutoDefault(false);
+                button->setDefault(false);
+                button->setFocusPolicy(Qt::StrongFocus);
+                return button;
+            }
+        }
+        throw std::logic_error("the Qt backend has no control of that kind");
+    }
+
+    TControlKind kind_;
+    QPointer<QWidget> widget_;
+};
+
+// The form's top-level window.
+class FormWidget : public QWidget {
+public:
+    explicit FormWidget(native::WindowEvents& events) : events_(events) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        event->accept();
+        events_.CloseRequested();
+    }
+
+private:
+    native::WindowEvents& events_;
+};
+
+QPalette::ColorRole RoleOf(TColor color) {
+    switch (color) {
+        case TColor::clBtnFace:
+            return QPalette::Button;
+        case TColor::clWindowText:
+            return QPalette::WindowText;
+    }
+    return QPalette::Window;
+}
+
+// Qt remembers the focused widget of a window across activations itself,
+// so this window never tells of its activation.
+class Window final : public native::Window {
+public:
+    explicit Window(native::WindowEvents& events) : widget_(std::make_unique<FormWidget>(events)) {
+        widget_->setAutoFillBackground(true);
+    }
+
+    QWidget* Widget() const { return widget_.get(); }
+
+    std::unique_ptr<native::Control> CreateControl(TControlKind kind,
+                                                   native::ControlEvents& events) override {
+        return std::make_unique<Control>(kind, widget_.get(), events);
+    }
+
+    int PixelsPerInch() const override {
+        const QScreen* screen = widget_->screen();
+        if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+        return screen == nullptr ? 96 : qRound(screen->logicalDotsPerInchY());
+    }
+
+    void SetFont(const native::Font& stored) override {
+        // The stored face, or the desktop's sans-serif face where it is
+        // missing. Asking the font database is cheaper than matching the
+        // stored face: a match that fails would cost a second one for the
+        // fallback. Qt's fonts cover every script, so the character set
+        // (only DEFAULT_CHARSET: any) asks nothing of the match.
+        QFont font = QFontDatabase::hasFamily(ToQString(stored.name))
+                         ? QFont(ToQString(stored.name))
+                         : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+        font.setStyleHint(QFont::SansSerif);
+        // A negative height is the character height without internal
+        // leading, which is what a pixel size means to Qt.
+        font.setPixelSize(stored.height < 0 ? -stored.height : stored.height);
+        font.setBold(false);
+        font.setItalic(false);
+        font.setUnderline(false);
+        font.setStrikeOut(false);
+        widget_->setFont(font);
+        QPalette palette = widget_->palette();
+        palette.setColor(QPalette::WindowText, palette.color(RoleOf(stored.color)));
+        widget_->setPalette(palette);
+    }
+
+    native::Size MeasureText(std::string_view text) const override {
+        const QFontMetrics metrics(widget_->font());
+        return {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
+    }
+
+    void SetColor(TColor background) override {
+        QPalette palette = widget_->palette();
+        palette.setColor(QPalette::Window, palette.color(RoleOf(background)));
+        widget_->setPalette(palette);
+    }
+
+    void SetCaption(std::string_view caption) override {
+        widget_->setWindowTitle(ToQString(caption));
+    }
+    std::string Caption() const override { return ToStdString(widget_->windowTitle()); }
+
+    void Place(native::Point position, native::Size client, TBorderStyle border) override {
+        widget_->move(position.x, position.y);
+        widget_->resize(client.width, client.height);
+        ApplyBorderStyle(*widget_, border);
+    }
+
+    void SetOrder(std::span<native::Control* const> order) override {
+        QWidget* previous = nullptr;
+        for (native::Control* control : order) {
+            auto* c = static_cast<Control*>(control);
+            if (c->Kind() == TControlKind::Label) continue;  // takes no focus
+            if (previous != nullptr) QWidget::setTabOrder(previous, c->Widget());
+            previous = c->Widget();
+        }
+    }
+
+    void Show(native::ShowState state) override {
+        switch (state) {
+            case native::ShowState::Maximized:
+                widget_->showMaximized();
+                break;
+            case native::ShowState::MinimizedNoActivate:
+                widget_->setAttribute(Qt::WA_ShowWithoutActivating);
+                widget_->showMinimized();
+                break;
+            case native::ShowState::Normal:
+                widget_->show();
+                break;
+        }
+    }
+
+    void Hide() override { widget_->hide(); }
+    bool Visible() const override { return widget_->isVisible(); }
+
+private:
+    std::unique_ptr<FormWidget> widget_;
+};
+
+}  // namespace
+
+QWidget* WidgetOf(const native::Window& window) {
+    return static_cast<const Window&>(window).Widget();
+}
+
+QWidget* WidgetOf(const native::Control& control) {
+    return static_cast<const Control&>(control).Widget();
+}
+
+std::unique_ptr<native::Window> CreateTopLevel(native::WindowEvents& events) {
+    return std::make_unique<Window>(events);
+}
+
+}  // namespace forms::qt

@@ -1,0 +1,284 @@
+// The application, the form and the platform: every rule of the form library
+// that is not a control's, the same on every backend.
+#include "forms/Forms.h"
+
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "forms/StdCtrls.h"
+#include "native/Native.h"
+#include "shared/Shared.h"
+#include "shared/Text.h"
+
+namespace forms {
+
+TApplication* Application = nullptr;
+
+namespace {
+native::Platform* gPlatform = nullptr;
+}  // namespace
+
+native::Platform& ThePlatform() {
+    if (gPlatform == nullptr) throw std::logic_error("the form library is used before its Platform");
+    return *gPlatform;
+}
+
+Platform::Platform(int argc, char* argv[]) : native_(native::CreatePlatform(argc, argv)) {
+    gPlatform = native_.get();
+    Application = new TApplication();
+}
+
+Platform::~Platform() {
+    // The forms go before the toolkit does.
+    delete Application;
+    Application = nullptr;
+    gPlatform = nullptr;
+}
+
+TComponent::TComponent(TComponent* Owner) : owner_(Owner) {
+    if (owner_ != nullptr) owner_->components_.push_back(this);
+}
+
+TComponent::~TComponent() {
+    DestroyComponents();
+    if (owner_ != nullptr) std::erase(owner_->components_, this);
+}
+
+void TComponent::DestroyComponents() {
+    // Each component takes itself off the list as it goes.
+    while (!components_.empty()) delete components_.back();
+}
+
+TComponent* TComponent::FindComponent(std::string_view Name) const {
+    for (TComponent* component : components_) {
+        if (component->Name() == Name) return component;
+    }
+    return nullptr;
+}
+
+class TForm::Events final : public native::WindowEvents {
+public:
+    explicit Events(TForm& form) : form_(form) {}
+
+    void CloseRequested() override { form_.Close(); }
+
+    void Deactivated() override {
+        for (TWinControl* control : form_.TabList()) {
+            if (control->Focused()) form_.lastFocused_ = control;
+        }
+    }
+
+    void FocusArrived() override { form_.GiveFocusBack(); }
+
+private:
+    TForm& form_;
+};
+
+TForm::TForm(TComponent* Owner, const TFormLayout& Layout)
+    : TComponent(Owner),
+      events_(std::make_unique<Events>(*this)),
+      native_(ThePlatform().CreateTopLevel(*events_)) {
+    try {
+        // The font first, scaled from the density the layout was made for
+        // to the screen's; then everything else by the text height that
+        // font measures, against the one stored with the layout.
+        const int fontHeight =
+            ScaledFontHeight(Layout.Font.Height, Layout.PixelsPerInch, native_->PixelsPerInch());
+        native_->SetFont({Layout.Font.Name, fontHeight, Layout.Font.Charset, Layout.Font.Color});
+        const TextHeightScale scale(native_->MeasureText({}).height, Layout.TextHeight);
+
+        native_->SetColor(Layout.Color);
+        native_->SetCaption(Layout.Caption);
+        native_->Place({Layout.Left, Layout.Top},
+                       {scale(Layout.ClientWidth), scale(Layout.ClientHeight)}, Layout.BorderStyle);
+        CreateControls(Layout, scale);
+    } catch (...) {
+        // The controls live inside the window: they go before it.
+        DestroyComponents();
+        throw;
+    }
+}
+
+TForm::~TForm() {
+    if (Application != nullptr) Application->FormDestroyed(this);
+    DestroyComponents();
+}
+
+void TForm::MissingComponent(std::string_view Name) {
+    throw std::logic_error("the form's layout has no component " + std::string(Name) +
+                           " of the expected kind");
+}
+
+void TForm::CreateControls(const TFormLayout& Layout, const TextHeightScale& Scale) {
+    std::vector<std::pair<int, TWinControl*>> tabbed;
+    std::vector<std::pair<TLabel*, std::string_view>> naming;
+    for (const TControlLayout& c : Layout.Controls) {
+        TControl* control = nullptr;
+        switch (c.Kind) {
+            case TControlKind::Label: {
+                auto* label = new TLabel(this);
+                control = label;
+                if (!c.FocusControl.empty()) naming.emplace_back(label, c.FocusControl);
+                break;
+            }
+            case TControlKind::Edit:
+                control = new TEdit(this);
+                break;
+            case TControlKind::Button:
+                control = new TButton(this);
+                break;
+        }
+        if (control == nullptr) {
+            throw std::logic_error("the form's layout gives " + std::string(c.Name) +
+                                   " a kind of control this library does not know");
+        }
+        control->SetName(std::string(c.Name));
+        control->SetBounds(Scale(c.Left), Scale(c.Top), Scale(c.Width), Scale(c.Height));
+        // After the bounds: a label then sizes itself to its caption.
+        if (auto* label = dynamic_cast<TLabel*>(control)) label->SetCaption(c.Text);
+        if (auto* edit = dynamic_cast<TEdit*>(control)) edit->SetText(c.Text);
+        if (auto* button = dynamic_cast<TButton*>(control)) button->SetCaption(c.Text);
+        if (auto* focusable = dynamic_cast<TWinControl*>(control)) {
+            tabbed.emplace_back(c.TabOrder, focusable);
+        }
+    }
+    std::stable_sort(tabbed.begin(), tabbed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [order, control] : tabbed) tabList_.push_back(control);
+    for (const auto& [label, name] : naming) {
+        auto* named = dynamic_cast<TWinControl*>(FindComponent(name));
+        if (named == nullptr) MissingComponent(name);
+        label->SetFocusControl(named);
+    }
+    UpdateTabOrder();
+}
+
+std::string TForm::Caption() const {
+    return native_->Caption();
+}
+
+void TForm::SetCaption(std::string_view Caption) {
+    native_->SetCaption(Caption);
+}
+
+void TForm::Show() {
+    ShowIn(native::ShowState::Normal);
+}
+
+void TForm::ShowIn(native::ShowState State) {
+    native_->Show(State);
+    // A window that was not activated gets its first focus when it is.
+    if (State == native::ShowState::MinimizedNoActivate) return;
+    for (TWinControl* control : tabList_) {
+        if (control->Focused()) return;
+    }
+    if (!tabList_.empty()) tabList_.front()->SetFocus();
+}
+
+void TForm::GiveFocusBack() {
+    for (TWinControl* control : tabList_) {
+        if (control == lastFocused_) {
+            control->Native().Focus();
+            return;
+        }
+    }
+    if (!tabList_.empty()) tabList_.front()->SetFocus();
+}
+
+void TForm::Close() {
+    native_->Hide();
+    if (Application != nullptr && Application->MainForm() == this) Application->Terminate();
+}
+
+bool TForm::Visible() const {
+    return native_->Visible();
+}
+
+void TForm::UpdateTabOrder() {
+    std::vector<native::Control*> order;
+    for (TWinControl* control : tabList_) {
+        for (TComponent* component : Components()) {
+            auto* label = dynamic_cast<TLabel*>(component);
+            if (label != nullptr && label->FocusControl() == control) {
+                order.push_back(&label->Native());
+            }
+        }
+        order.push_back(&control->Native());
+    }
+    native_->SetOrder(order);
+}
+
+TApplication::TApplication() : TComponent(nullptr) {
+    title_ = text::TitleFromFileName(ThePlatform().ProgramFileName());
+}
+
+TApplication::~TApplication() {
+    DestroyComponents();
+}
+
+void TApplication::Initialize() {
+    if (OnInitialize) OnInitialize();
+}
+
+void TApplication::Run() {
+    if (mainForm_ != nullptr) mainForm_->ShowIn(ThePlatform().StartState());
+    ThePlatform().RunLoop();
+}
+
+void TApplication::Terminate() {
+    ThePlatform().QuitLoop();
+}
+
+void TApplication::HandleException(TObject* /*Sender*/) {
+    const std::exception_ptr error = std::current_exception();
+    if (!error) return;
+    ThePlatform().ReleaseMouseCapture();
+    try {
+        std::rethrow_exception(error);
+    } catch (const core::Exception& e) {
+        ShowException(e);
+    } catch (const std::exception& e) {
+        ShowException(core::Exception(e.what()));
+    } catch (...) {
+        ShowException(core::Exception("Unknown exception"));
+    }
+}
+
+void TApplication::ShowException(const core::Exception& E) {
+    native::Box box;
+    box.caption = Title();
+    const std::string text = ErrorBoxText(E.Message());
+    box.text = text::ShownInErrorBox(text);
+    // Copied whole, however much of it the box shows.
+    box.copyRequested = [caption = box.caption, text](std::string_view buttonText) {
+        ThePlatform().SetClipboardText(text::CopiedFromErrorBox(caption, text, buttonText));
+    };
+    native::Window* owner = mainForm_ != nullptr ? &mainForm_->Native() : nullptr;
+    ThePlatform().ShowErrorBox(box, owner, [] {});
+}
+
+std::string ErrorBoxText(std::string_view Message) {
+    std::string text(Message);
+    // Compared as unsigned bytes: every byte of a non-ASCII character in
+    // UTF-8 sorts after ".", as the character itself does.
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    return text;
+}
+
+void Dispatch(TObject* Sender, const std::function<void()>& Handler) {
+    try {
+        Handler();
+    } catch (...) {
+        try {
+            if (Application != nullptr) Application->HandleException(Sender);
+        } catch (...) {
+            // Not even the error box could be shown; the event loop still
+            // must not see the exception.
+            std::fputs("error: an error occurred and could not be shown\n", stderr);
+        }
+    }
+}
+
+}  // namespace forms

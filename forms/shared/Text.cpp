@@ -1,0 +1,254 @@
+#include "shared/Text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+namespace forms::text {
+
+namespace {
+
+struct LowerRange {
+    char32_t first, last;
+    std::uint8_t stride;
+    std::int32_t delta;
+};
+
+struct CodeRange {
+    char32_t first, last;
+};
+
+#include "shared/UnicodeTables.inc"
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsExtend(char32_t c) {
+    const auto* range = std::upper_bound(std::begin(kExtendRanges), std::end(kExtendRanges), c,
+                                         [](char32_t v, const CodeRange& r) { return v < r.first; });
+    return range != std::begin(kExtendRanges) && c <= std::prev(range)->last;
+}
+
+char32_t SimpleLower(char32_t c) {
+    const auto* range = std::upper_bound(std::begin(kLowerRanges), std::end(kLowerRanges), c,
+                                         [](char32_t v, const LowerRange& r) { return v < r.first; });
+    if (range == std::begin(kLowerRanges)) return c;
+    const LowerRange& r = *std::prev(range);
+    if (c > r.last || (c - r.first) % r.stride != 0) return c;
+    return static_cast<char32_t>(static_cast<std::int32_t>(c) + r.delta);
+}
+
+bool IsControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+bool IsRegionalIndicator(char32_t c) {
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+// Emoji that a zero-width joiner ties to the one before.
+bool IsPictographic(char32_t c) {
+    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) || c == 0x2764;
+}
+
+enum class Jamo { None, L, V, T, LV, LVT };
+
+Jamo JamoOf(char32_t c) {
+    if ((c >= 0x1100 && c <= 0x115F) || (c >= 0xA960 && c <= 0xA97C)) return Jamo::L;
+    if ((c >= 0x1160 && c <= 0x11A7) || (c >= 0xD7B0 && c <= 0xD7C6)) return Jamo::V;
+    if ((c >= 0x11A8 && c <= 0x11FF) || (c >= 0xD7CB && c <= 0xD7FB)) return Jamo::T;
+    if (c >= 0xAC00 && c <= 0xD7A3) return (c - 0xAC00) % 28 == 0 ? Jamo::LV : Jamo::LVT;
+    return Jamo::None;
+}
+
+bool JamoJoin(Jamo before, Jamo after) {
+    switch (before) {
+        case Jamo::L:
+            return after == Jamo::L || after == Jamo::V || after == Jamo::LV ||
+                   after == Jamo::LVT;
+        case Jamo::LV:
+        case Jamo::V:
+            return after == Jamo::V || after == Jamo::T;
+        case Jamo::LVT:
+        case Jamo::T:
+            return after == Jamo::T;
+        case Jamo::None:
+            return false;
+    }
+    return false;
+}
+
+// A letter or digit of a word, for the final sigma: anything but spaces,
+// punctuation and controls.
+bool IsWordCharacter(char32_t c) {
+    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (IsControl(c) || c == 0xA0 || (c >= 0x2000 && c <= 0x206F) || (c >= 0x3000 && c <= 0x303F)) {
+        return false;
+    }
+    return !IsExtend(c);
+}
+
+// Whether the capital sigma at text[at] ends a word: a word character
+// before it and none after it, combining marks passed over.
+bool EndsWord(std::u32string_view text, std::size_t at) {
+    std::size_t before = at;
+    while (before > 0 && IsExtend(text[before - 1])) --before;
+    if (before == 0 || !IsWordCharacter(text[before - 1])) return false;
+    std::size_t after = at + 1;
+    while (after < text.size() && IsExtend(text[after])) ++after;
+    return after == text.size() || !IsWordCharacter(text[after]);
+}
+
+}  // namespace
+
+std::u32string DecodeUtf8(std::string_view bytes) {
+    std::u32string out;
+    out.reserve(bytes.size());
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char lead = byte(i);
+        if (lead < 0x80) {
+            out += static_cast<char32_t>(lead);
+            ++i;
+            continue;
+        }
+        // The length the lead byte announces, and the range its second byte
+        // must lie in (which rules out overlong forms, surrogates and values
+        // beyond U+10FFFF).
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        char32_t value = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            value = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            value = lead & 0x0F;
+            if (lead == 0xE0) low = 0xA0;
+            if (lead == 0xED) high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            value = lead & 0x07;
+            if (lead == 0xF0) low = 0x90;
+            if (lead == 0xF4) high = 0x8F;
+        }
+        std::size_t taken = 1;
+        while (length != 0 && taken < length && i + taken < bytes.size()) {
+            const unsigned char next = byte(i + taken);
+            if (next < low || next > high) break;
+            value = (value << 6) | (next & 0x3F);
+            low = 0x80;
+            high = 0xBF;
+            ++taken;
+        }
+        out += taken == length ? value : kReplacement;
+        i += taken;
+    }
+    return out;
+}
+
+std::string EncodeUtf8(std::u32string_view characters) {
+    std::string out;
+    out.reserve(characters.size());
+    for (char32_t c : characters) {
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::u32string ToLower(std::u32string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (c == U'\u0130') {
+            out += U"i\u0307";  // İ: an i that keeps its dot
+        } else if (c == U'\u03A3') {
+            out += EndsWord(text, i) ? U'\u03C2' : U'\u03C3';
+        } else {
+            out += SimpleLower(c);
+        }
+    }
+    return out;
+}
+
+bool IsCharacterBoundary(std::u32string_view text, std::size_t at) {
+    if (at == 0 || at >= text.size()) return true;
+    const char32_t before = text[at - 1];
+    const char32_t after = text[at];
+    if (before == U'\r' && after == U'\n') return false;
+    if (IsControl(before) || IsControl(after)) return true;
+    if (JamoJoin(JamoOf(before), JamoOf(after))) return false;
+    if (IsExtend(after)) return false;
+    if (before == U'\u200D' && IsPictographic(after)) return false;
+    if (IsRegionalIndicator(before) && IsRegionalIndicator(after)) {
+        // Flags are pairs: a boundary falls after an even run of them.
+        std::size_t run = 0;
+        while (run < at && IsRegionalIndicator(text[at - 1 - run])) ++run;
+        return run % 2 == 0;
+    }
+    return true;
+}
+
+std::string TitleFromFileName(std::string_view fileName) {
+    std::u32string name = DecodeUtf8(fileName);
+    name.erase(std::min(name.find(U'.'), name.size()));
+    if (name.empty()) return {};
+    return EncodeUtf8(name.substr(0, 1) + ToLower(std::u32string_view(name).substr(1)));
+}
+
+std::string ShownInErrorBox(std::string_view text) {
+    std::u32string shortened = DecodeUtf8(text);
+    if (shortened.size() > kShownWhole) {
+        std::size_t head = kShownHead;
+        while (!IsCharacterBoundary(shortened, head)) --head;
+        std::size_t tail = shortened.size() - kShownTail;
+        while (!IsCharacterBoundary(shortened, tail)) ++tail;
+        shortened = shortened.substr(0, head) + U" \u2026 " + shortened.substr(tail);
+    }
+    std::u32string shown;
+    shown.reserve(shortened.size() + shortened.size() / kLineLength);
+    std::size_t run = 0;  // characters since the last space or line break
+    for (std::size_t at = 0; at < shortened.size();) {
+        std::size_t next = at + 1;
+        while (!IsCharacterBoundary(shortened, next)) ++next;
+        const char32_t c = shortened[at];
+        run = (c == U' ' || c == U'\n') ? 0 : run + 1;
+        if (run > kLineLength) {
+            shown += U'\n';
+            run = 1;
+        }
+        shown.append(shortened, at, next - at);
+        at = next;
+    }
+    return EncodeUtf8(shown);
+}
+
+std::string CopiedFromErrorBox(std::string_view caption, std::string_view text,
+                               std::string_view buttonText) {
+    const std::string_view rule = "---------------------------\n";
+    std::string copied;
+    copied.reserve(rule.size() * 4 + caption.size() + text.size() + buttonText.size() + 8);
+    copied.append(rule).append(caption).append("\n");
+    copied.append(rule).append(text).append("\n");
+    copied.append(rule).append(buttonText).append("   \n");
+    copied.append(rule);
+    return copied;
+}
+
+}  // namespace forms::text

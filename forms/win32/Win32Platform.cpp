@@ -1,0 +1,200 @@
+// The toolkit as a whole on the Windows API: the program's name and start
+// request, the message loop, the error box and the clipboard.
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "win32/Win32Native.h"
+
+namespace forms::win32 {
+
+std::wstring ToWide(std::string_view text) {
+    if (text.empty()) return {};
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+std::string ToUtf8(std::wstring_view text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
+                        nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring WindowText(HWND window) {
+    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    const LRESULT copied = SendMessageW(window, WM_GETTEXT, static_cast<WPARAM>(text.size()),
+                                        reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<std::size_t>(copied));
+    return text;
+}
+
+void ThrowLastError(const char* what) {
+    const DWORD error = GetLastError();
+    wchar_t* message = nullptr;
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    std::string reason = message != nullptr ? ToUtf8(message) : std::string();
+    if (message != nullptr) LocalFree(message);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
+    throw std::runtime_error(std::string(what) + " failed (error " + std::to_string(error) +
+                             (reason.empty() ? "" : ": " + reason) + ")");
+}
+
+HINSTANCE Instance() {
+    return GetModuleHandleW(nullptr);
+}
+
+namespace {
+
+// CF_UNICODETEXT holds lines as Windows writes them.
+std::wstring WithWindowsLineEnds(std::wstring_view text) {
+    std::wstring out;
+    out.reserve(text.size() + text.size() / 16);
+    for (wchar_t c : text) {
+        if (c == L'\n') out += L'\r';
+        out += c;
+    }
+    return out;
+}
+
+// The open error box, seen by the keyboard hook of its own message loop.
+const native::Box* gOpenBox = nullptr;
+
+LRESULT CALLBACK ErrorBoxKeys(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_DIALOGBOX && gOpenBox != nullptr && gOpenBox->copyRequested &&
+        message->message == WM_KEYDOWN && (message->wParam == 'C' || message->wParam == VK_INSERT) &&
+        (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
+        HWND box = GetAncestor(message->hwnd, GA_ROOT);
+        try {
+            gOpenBox->copyRequested(ToUtf8(WindowText(GetDlgItem(box, IDOK))));
+        } catch (...) {
+            // Nothing is copied; no exception crosses the box's frames.
+        }
+        return TRUE;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Installs the hook for the box's lifetime, and removes it on every way out.
+class BoxKeysHook {
+public:
+    explicit BoxKeysHook(const native::Box& box)
+        : hook_(SetWindowsHookExW(WH_MSGFILTER, ErrorBoxKeys, nullptr, GetCurrentThreadId())) {
+        gOpenBox = &box;
+    }
+    ~BoxKeysHook() {
+        gOpenBox = nullptr;
+        if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
+    }
+    BoxKeysHook(const BoxKeysHook&) = delete;
+    BoxKeysHook& operator=(const BoxKeysHook&) = delete;
+
+private:
+    HHOOK hook_;
+};
+
+class Platform final : public native::Platform {
+public:
+    // The path the program was started from: a link's own, when started
+    // through one. Without its directory.
+    std::string ProgramFileName() const override {
+        std::vector<wchar_t> path(MAX_PATH);
+        DWORD length = 0;
+        while ((length = GetModuleFileNameW(nullptr, path.data(),
+                                            static_cast<DWORD>(path.size()))) == path.size()) {
+            path.resize(path.size() * 2);
+        }
+        std::wstring name(path.data(), length);
+        name.erase(0, name.find_last_of(L"\\/") + 1);
+        return ToUtf8(name);
+    }
+
+    native::ShowState StartState() const override {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        GetStartupInfoW(&startup);
+        if (startup.dwFlags & STARTF_USESHOWWINDOW) {
+            if (startup.wShowWindow == SW_SHOWMAXIMIZED) return native::ShowState::Maximized;
+            if (startup.wShowWindow == SW_SHOWMINNOACTIVE) {
+                return native::ShowState::MinimizedNoActivate;
+            }
+        }
+        return native::ShowState::Normal;
+    }
+
+    std::unique_ptr<native::Window> CreateTopLevel(native::WindowEvents& events) override {
+        return win32::CreateTopLevel(events);
+    }
+
+    void RunLoop() override {
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            // The dialog manager gives the form Tab and Shift+Tab through the
+            // tab order, Space and Enter on a focused button, and selects an
+            // edit's text when Tab reaches it.
+            HWND root = GetAncestor(message.hwnd, GA_ROOT);
+            if (root != nullptr && IsDialogMessageW(root, &message)) continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+
+    void QuitLoop() override { PostQuitMessage(0); }
+
+    void ReleaseMouseCapture() override {
+        if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
+    }
+
+    void ShowErrorBox(const native::Box& box, native::Window* owner,
+                      std::function<void()> closed) override {
+        const std::wstring text = ToWide(box.text);
+        const std::wstring caption = ToWide(box.caption);
+        {
+            BoxKeysHook keys(box);
+            MessageBoxW(owner == nullptr ? nullptr : HandleOf(*owner), text.c_str(), caption.c_str(),
+                        MB_OK | MB_ICONSTOP | MB_APPLMODAL);
+        }
+        closed();
+    }
+
+    void SetClipboardText(std::string_view text) override {
+        const std::wstring copied = WithWindowsLineEnds(ToWide(text));
+        // The clipboard takes data only from a window that opened it.
+        if (!OpenClipboard(GetActiveWindow())) return;
+        EmptyClipboard();
+        const std::size_t bytes = (copied.size() + 1) * sizeof(wchar_t);
+        if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+            if (void* data = GlobalLock(memory)) {
+                std::memcpy(data, copied.c_str(), bytes);
+                GlobalUnlock(memory);
+                if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+            } else {
+                GlobalFree(memory);
+            }
+        }
+        CloseClipboard();
+    }
+};
+
+}  // namespace
+
+}  // namespace forms::win32
+
+namespace forms::native {
+
+std::unique_ptr<Platform> CreatePlatform(int /*argc*/, char* /*argv*/[]) {
+    return std::make_unique<win32::Platform>();
+}
+
+}  // namespace forms::native
