@@ -77,9 +77,9 @@ void Control::SetText(std::string_view text) {
 
 void Control::Focus() {
     if (!TakesFocus()) return;
+    // What the program does, the library knows; only the user's moves are
+    // told.
     window.platform.focused = this;
-    // A toolkit tells of the focus once the window is active.
-    if (window.active) events.FocusEntered(native::FocusCause::Program);
 }
 
 bool Control::HasFocus() const {

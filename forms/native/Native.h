@@ -40,7 +40,7 @@ enum class ShowState : int { Normal, Maximized, MinimizedNoActivate };
 enum class FocusCause {
     Keyboard,    // Tab, Shift+Tab, a mnemonic
     Mouse,       // a click into it
-    Program,     // the program gave it the focus
+    Program,     // the program gave it the focus (Control::Focus)
     Activation,  // its window became active again and gave it back
 };
 
@@ -86,6 +86,7 @@ public:
     virtual void SetBounds(const Rect& bounds) = 0;
     virtual Rect Bounds() const = 0;
     // Takes the keyboard focus, or gets it when its window is next active.
+    // The library knows it gave it: it need not be told as FocusEntered.
     virtual void Focus() = 0;
     virtual bool HasFocus() const = 0;
     // An edit selects its whole text; other kinds do nothing.

@@ -1,1 +1,495 @@
+// The form library's rules, through its public classes, on the headless
+// backend: what a backend is asked to do and what the user then meets.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "forms/Forms.h"
+#include "forms/StdCtrls.h"
+#include "headless/Headless.h"
+
+namespace {
+
+using forms::TControlKind;
+using forms::headless::Current;
+using native_state = forms::native::ShowState;
+
+// Three fields and a button; the labels name the first two fields.
+constexpr std::array<forms::TControlLayout, 6> kControls = {{
+    {TControlKind::Label, "Label1", 8, 8, 40, 13, "First", forms::kNoTabOrder, "Edit1"},
+    {TControlKind::Edit, "Edit1", 8, 40, 100, 21, "one", 0},
+    {TControlKind::Button, "Button1", 120, 40, 75, 25, "Go", 3},
+    {TControlKind::Edit, "Edit3", 8, 70, 100, 21, "three", 2},
+    {TControlKind::Label, "Label2", 120, 8, 40, 13, "Second", forms::kNoTabOrder, "Edit2"},
+    {TControlKind::Edit, "Edit2", 120, 70, 100, 21, "two", 1},
+}};
+
+constexpr forms::TFormLayout kLayout = {
+    .Caption = "Test form",
+    .Left = 192,
+    .Top = 124,
+    .ClientWidth = 200,
+    .ClientHeight = 100,
+    .BorderStyle = forms::TBorderStyle::bsSingle,
+    .Color = forms::TColor::clBtnFace,
+    .Font = {"MS Sans Serif", -11, forms::TFontCharset::DEFAULT_CHARSET,
+             forms::TColor::clWindowText},
+    .PixelsPerInch = 96,
+    .TextHeight = 13,
+    .Controls = kControls,
+};
+
+struct Thrown {};
+
+class TTestForm : public forms::TForm {
+public:
+    explicit TTestForm(forms::TComponent* Owner, const forms::TFormLayout& Layout = kLayout)
+        : TForm(Owner, Layout),
+          Edit1(Component<forms::TEdit>("Edit1")),
+          Edit2(Component<forms::TEdit>("Edit2")),
+          Edit3(Component<forms::TEdit>("Edit3")),
+          Button1(Component<forms::TButton>("Button1")),
+          Label1(Component<forms::TLabel>("Label1")) {}
+
+    forms::TEdit* Edit1;
+    forms::TEdit* Edit2;
+    forms::TEdit* Edit3;
+    forms::TButton* Button1;
+    forms::TLabel* Label1;
+};
+
+forms::headless::Window& WindowOf(const forms::TForm* form) {
+    return static_cast<forms::headless::Window&>(form->Native());
+}
+
+forms::headless::Control& ControlOf(const forms::TControl* control) {
+    return static_cast<forms::headless::Control&>(control->Native());
+}
+
+// A platform of its own for every test, started under `name`.
+class Headless : public ::testing::Test {
+protected:
+    void Start(std::string name = "/opt/refval/bin/RulesTest.exe") {
+        name_ = std::move(name);
+        argv_[0] = name_.data();
+        platform_ = std::make_unique<forms::Platform>(1, argv_.data());
+    }
+    void SetUp() override { Start(); }
+
+    TTestForm* NewForm() {
+        TTestForm* form = nullptr;
+        forms::Application->CreateForm(form);
+        return form;
+    }
+
+    std::unique_ptr<forms::Platform> platform_;
+
+private:
+    std::string name_;
+    std::array<char*, 2> argv_{};
+};
+
+TEST_F(Headless, TheTitleIsTheProgramsNameAsItWasStarted) {
+    struct Case {
+        const char* startedAs;
+        const char* title;
+    } const cases[] = {
+        {"/usr/bin/refval", "refval"},  // the first character as it is
+        {"RefVal.exe", "Refval"},
+        {"/home/me/ÉCOLE Demo.Test.EXE", "École demo"},
+        {"/usr/local/bin/ZZTop.x", "Zztop"},  // a link's own name, not its target's
+        {"bad\xff\xfeNAME.exe", "bad\uFFFD\uFFFDname"},
+        {"ΟΔΟΣ.exe", "Οδος"},  // a final sigma
+        {"ΣΟΣ ΣΑΣ.exe", "Σος σας"},
+        {"AİB", "Ai\u0307b"},
+        {"𝐀BC.txt", "𝐀bc"},  // the first character, not its first half
+        {".hidden", ""},
+        {"", ""},
+        {"ПРИВЕТ.МИР", "Привет"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startedAs);
+        platform_.reset();
+        Start(c.startedAs);
+        EXPECT_EQ(forms::Application->Title(), c.title);
+    }
+}
+
+TEST_F(Headless, AFormIsScaledByDensityThenByTheTextHeightItMeasures) {
+    struct Case {
+        int dpi;
+        int textHeight;  // what the toolkit measures for the scaled font
+        int fontHeight;
+        forms::native::Size client;
+        forms::native::Rect edit1;
+    } const cases[] = {
+        {96, 13, -11, {200, 100}, {8, 40, 100, 21}},   // as designed: nothing scales
+        {144, 20, -17, {308, 154}, {12, 62, 154, 32}},  // 16.5 rounds away from zero
+        {120, 16, -14, {246, 123}, {10, 49, 123, 26}},
+        {192, 26, -22, {400, 200}, {16, 80, 200, 42}},
+        {96, 12, -11, {185, 92}, {7, 37, 92, 19}},  // a font that measures short shrinks it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dpi) + " dpi, text height " + std::to_string(c.textHeight));
+        Current().pixelsPerInch = c.dpi;
+        int askedFor = 0;
+        Current().textHeight = [&](int characterHeight) {
+            askedFor = characterHeight;
+            return c.textHeight;
+        };
+        TTestForm* form = NewForm();
+        const auto& window = WindowOf(form);
+        EXPECT_EQ(window.fontHeight, c.fontHeight);
+        EXPECT_EQ(askedFor, -c.fontHeight);  // measured in the scaled font
+        EXPECT_EQ(window.fontName, "MS Sans Serif");
+        EXPECT_EQ(window.charset, forms::TFontCharset::DEFAULT_CHARSET);
+        EXPECT_EQ(window.fontColor, forms::TColor::clWindowText);
+        EXPECT_EQ(window.color, forms::TColor::clBtnFace);
+        EXPECT_EQ(window.caption, "Test form");
+        EXPECT_EQ(window.border, forms::TBorderStyle::bsSingle);
+        EXPECT_EQ(window.position, (forms::native::Point{192, 124}));  // never scaled
+        EXPECT_EQ(window.client, c.client);
+        EXPECT_EQ(ControlOf(form->Edit1).bounds, c.edit1);
+        // A label keeps its place and takes its caption's size.
+        const auto& label = ControlOf(form->Label1);
+        EXPECT_EQ(label.bounds.width, 5 * Current().characterWidth);
+        EXPECT_EQ(label.bounds.height, c.textHeight);
+        EXPECT_EQ(label.text, "First");
+        EXPECT_FALSE(window.visible);  // created invisible
+        delete form;
+    }
+}
+
+TEST_F(Headless, ControlsAreNamedAndTakeTheirStoredTexts) {
+    TTestForm* form = NewForm();
+    EXPECT_EQ(ControlOf(form->Edit1).name, "Edit1");
+    EXPECT_EQ(form->Edit1->Text(), "one");
+    EXPECT_EQ(form->Edit3->Text(), "three");
+    EXPECT_EQ(form->Button1->Caption(), "Go");
+    EXPECT_EQ(ControlOf(form->Label1).labelFor, &ControlOf(form->Edit1));
+    EXPECT_EQ(form->Label1->FocusControl(), form->Edit1);
+}
+
+TEST_F(Headless, TheFirstControlInTabOrderTakesTheFocusWithItsTextSelected) {
+    TTestForm* form = NewForm();
+    form->Show();
+    EXPECT_TRUE(form->Edit1->Focused());
+    EXPECT_TRUE(ControlOf(form->Edit1).selectedAll);
+    EXPECT_EQ(std::count(Current().log.begin(), Current().log.end(), "show normal Test form"), 1);
+}
+
+TEST_F(Headless, RunShowsTheMainFormAsTheProgramWasStarted) {
+    struct Case {
+        native_state state;
+        const char* shown;
+        bool focusedAtOnce;
+    } const cases[] = {
+        {native_state::Normal, "show normal Test form", true},
+        {native_state::Maximized, "show maximized Test form", true},
+        {native_state::MinimizedNoActivate, "show minimized Test form", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        platform_.reset();
+        Start();
+        Current().startState = c.state;
+        TTestForm* form = NewForm();
+        bool focused = false;
+        Current().user = [&] { focused = form->Edit1->Focused(); };
+        forms::Application->Run();
+        EXPECT_NE(std::find(Current().log.begin(), Current().log.end(), c.shown),
+                  Current().log.end());
+        EXPECT_EQ(focused, c.focusedAtOnce);
+        // Not activated at start, it takes its first focus when it is.
+        WindowOf(form).Activate();
+        EXPECT_TRUE(form->Edit1->Focused());
+        EXPECT_TRUE(ControlOf(form->Edit1).selectedAll);
+    }
+}
+
+TEST_F(Headless, TabGoesByTabOrderAndSelectsWhileAClickOnlyFocuses) {
+    TTestForm* form = NewForm();
+    form->Show();
+    auto& window = WindowOf(form);
+    const forms::TWinControl* expected[] = {form->Edit2, form->Edit3, form->Button1, form->Edit1};
+    for (const forms::TWinControl* next : expected) {
+        window.Tab();
+        EXPECT_TRUE(next->Focused()) << next->Name();
+    }
+    window.Tab(true);
+    EXPECT_TRUE(form->Button1->Focused());
+
+    form->Edit2->SetText("typed");
+    window.Tab(true);
+    window.Tab(true);
+    EXPECT_TRUE(form->Edit2->Focused());
+    EXPECT_TRUE(ControlOf(form->Edit2).selectedAll);
+
+    form->Edit3->SetText("clicked");
+    ControlOf(form->Edit3).ClickedByMouse();
+    EXPECT_TRUE(form->Edit3->Focused());
+    EXPECT_FALSE(ControlOf(form->Edit3).selectedAll);
+}
+
+TEST_F(Headless, EachLabelComesJustBeforeTheControlItNames) {
+    TTestForm* form = NewForm();
+    std::vector<std::string> order;
+    for (const auto* control : WindowOf(form).order) order.push_back(control->name);
+    EXPECT_EQ(order, (std::vector<std::string>{"Label1", "Edit1", "Label2", "Edit2", "Edit3",
+                                               "Button1"}));
+}
+
+TEST_F(Headless, TabOrderMovesWithinItsBounds) {
+    struct Case {
+        int asked;
+        int placed;
+    } const cases[] = {
+        {-5, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {99, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        TTestForm* form = NewForm();
+        form->Edit1->SetTabOrder(c.asked);
+        EXPECT_EQ(form->Edit1->TabOrder(), c.placed);
+        ASSERT_EQ(form->TabList().size(), 4u);
+        EXPECT_EQ(form->TabList()[static_cast<std::size_t>(c.placed)], form->Edit1);
+        // The others keep their order around it.
+        std::vector<const forms::TWinControl*> others;
+        for (auto* control : form->TabList()) {
+            if (control != form->Edit1) others.push_back(control);
+        }
+        EXPECT_EQ(others, (std::vector<const forms::TWinControl*>{form->Edit2, form->Edit3,
+                                                                  form->Button1}));
+        // The keyboard goes the new way, each label still just before the
+        // field it names.
+        std::vector<std::string> order, expected;
+        for (const auto* control : WindowOf(form).order) order.push_back(control->name);
+        for (const auto* control : form->TabList()) {
+            if (control == form->Edit1) expected.push_back("Label1");
+            if (control == form->Edit2) expected.push_back("Label2");
+            expected.push_back(control->Name());
+        }
+        EXPECT_EQ(order, expected);
+        delete form;
+    }
+}
+
+TEST_F(Headless, EveryExceptionOfAHandlerEndsInTheErrorBoxAndTheLoopGoesOn) {
+    struct Case {
+        const char* what;
+        std::function<void()> handler;
+        const char* shown;
+    } const cases[] = {
+        {"the program's own", [] { throw core::EConvertError("'x' is not a valid integer value"); },
+         "'x' is not a valid integer value."},
+        {"a standard one", [] { throw std::out_of_range("out of range"); }, "out of range."},
+        {"anything else", [] { throw Thrown{}; }, "Unknown exception."},
+        {"ending in a full stop", [] { throw core::Exception("Already ends."); },
+         "Already ends."},
+    };
+    TTestForm* form = NewForm();
+    form->Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Current().boxes.clear();
+        Current().log.clear();
+        Current().mouseCaptured = true;
+        forms::TObject* sender = nullptr;
+        form->Button1->OnClick = [&](forms::TObject* Sender) {
+            sender = Sender;
+            c.handler();
+        };
+        EXPECT_NO_THROW(ControlOf(form->Button1).ClickedByMouse());
+        EXPECT_EQ(sender, form->Button1);
+        ASSERT_EQ(Current().boxes.size(), 1u);
+        EXPECT_EQ(Current().boxes[0].text, c.shown);
+        EXPECT_EQ(Current().boxes[0].caption, forms::Application->Title());
+        EXPECT_EQ(Current().boxes[0].owner, &form->Native());  // the main form's
+        // The mouse is free before the box comes.
+        EXPECT_FALSE(Current().mouseCaptured);
+        const auto released =
+            std::find(Current().log.begin(), Current().log.end(), "release mouse capture");
+        const auto box = std::find_if(Current().log.begin(), Current().log.end(),
+                                      [](const std::string& line) { return line.starts_with("box"); });
+        EXPECT_LT(released, box);
+    }
+    int clicks = 0;
+    form->Button1->OnClick = [&](forms::TObject*) { ++clicks; };
+    form->Button1->Click();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Headless, AnErrorThatCannotBeShownStillNeverLeavesTheHandler) {
+    TTestForm* form = NewForm();
+    form->Show();
+    form->Button1->OnClick = [](forms::TObject*) { throw core::Exception("first"); };
+    Current().answerBox = [](const forms::native::Box&) { throw Thrown{}; };
+    testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(form->Button1->Click());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be shown"), std::string::npos);
+}
+
+TEST_F(Headless, CtrlCInTheBoxCopiesTheWholeMessage) {
+    TTestForm* form = NewForm();
+    form->Show();
+    const std::string text(5000, '7');
+    form->Button1->OnClick = [&](forms::TObject*) { core::StrToInt(text + "x"); };
+    Current().answerBox = [](const forms::native::Box& box) { box.copyRequested("OK"); };
+    form->Button1->Click();
+    ASSERT_EQ(Current().boxes.size(), 1u);
+    EXPECT_LT(Current().boxes[0].text.size(), 1100u);  // shown shortened
+    EXPECT_EQ(Current().clipboard, "---------------------------\n"
+                                   "Rulestest\n"
+                                   "---------------------------\n"
+                                   "'" + text + "x' is not a valid integer value.\n"
+                                   "---------------------------\n"
+                                   "OK   \n"
+                                   "---------------------------\n");
+}
+
+TEST_F(Headless, TheFocusComesBackWhereItWasAfterTheBox) {
+    TTestForm* form = NewForm();
+    form->Show();
+    form->Edit2->SetText("7");
+    ControlOf(form->Edit2).ClickedByMouse();  // the caret placed, nothing selected
+    form->Button1->OnClick = [](forms::TObject*) { throw core::Exception("no"); };
+    bool focusedDuringBox = true;
+    Current().answerBox = [&](const forms::native::Box&) {
+        focusedDuringBox = form->Edit2->Focused();
+    };
+    form->Button1->Click();
+    EXPECT_FALSE(focusedDuringBox);
+    EXPECT_TRUE(form->Edit2->Focused());
+    EXPECT_FALSE(ControlOf(form->Edit2).selectedAll);  // as the user left it
+}
+
+TEST_F(Headless, ClosingTheMainFormEndsTheProgramAndAnyOtherOnlyHidesItself) {
+    TTestForm* main = NewForm();
+    TTestForm* other = NewForm();
+    main->Show();
+    other->Show();
+    WindowOf(other).CloseByUser();
+    EXPECT_FALSE(other->Visible());
+    EXPECT_EQ(Current().quits, 0);
+    WindowOf(main).CloseByUser();
+    EXPECT_FALSE(main->Visible());
+    EXPECT_EQ(Current().quits, 1);
+}
+
+TEST_F(Headless, TheFirstFormIsTheMainFormUntilItGoes) {
+    TTestForm* first = NewForm();
+    TTestForm* second = NewForm();
+    EXPECT_EQ(forms::Application->MainForm(), first);
+    delete first;
+    EXPECT_EQ(forms::Application->MainForm(), nullptr);
+    second->Show();
+    WindowOf(second).CloseByUser();
+    EXPECT_EQ(Current().quits, 0);  // no main form any more to end the program
+}
+
+TEST(HeadlessOwnership, EverythingGoesWithThePlatformControlsBeforeTheirWindow) {
+    std::array<char*, 2> argv{const_cast<char*>("owner"), nullptr};
+    std::vector<std::string> log;
+    {
+        forms::Platform platform(1, argv.data());
+        TTestForm* form = nullptr;
+        forms::Application->CreateForm(form);
+        auto* button = form->Button1;
+        EXPECT_EQ(button->Owner(), form);
+        EXPECT_EQ(form->Owner(), forms::Application);
+        delete button;  // a control may go on its own, and leaves the tab order
+        EXPECT_EQ(form->TabList().size(), 3u);
+        EXPECT_EQ(form->FindComponent("Button1"), nullptr);
+        Current().log.clear();
+        // What the platform's end does first, seen while its log is there.
+        delete forms::Application;
+        forms::Application = nullptr;
+        log = Current().log;
+        EXPECT_EQ(Current().liveControls, 0);
+        EXPECT_EQ(Current().liveWindows, 0);
+    }
+    // Newest first, every control before its window.
+    const std::vector<std::string> expected = {"destroy Edit2", "destroy Label2", "destroy Edit3",
+                                               "destroy Edit1", "destroy Label1",
+                                               "destroy window Test form"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(Headless, AFormThatCannotBeMadeThrowsAndLeavesNothingBehind) {
+    struct Case {
+        const char* what;
+        int creationsBeforeFailure;
+    } const cases[] = {
+        {"the window", 0},
+        {"the first control", 1},
+        {"a control in the middle", 4},
+        {"the last control", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Current().creationsBeforeFailure = c.creationsBeforeFailure;
+        EXPECT_THROW(NewForm(), std::runtime_error);
+        EXPECT_EQ(Current().liveWindows, 0);
+        EXPECT_EQ(Current().liveControls, 0);
+        EXPECT_EQ(std::count(Current().log.begin(), Current().log.end(),
+                             "window destroyed before its controls"),
+                  0);
+        EXPECT_TRUE(forms::Application->Components().empty());
+        EXPECT_EQ(forms::Application->MainForm(), nullptr);
+        Current().creationsBeforeFailure = -1;
+    }
+}
+
+// A label that names a control the layout lacks, and a component looked up
+// under the wrong kind: errors of the program, reported at creation.
+constexpr std::array<forms::TControlLayout, 2> kBadLabel = {{
+    {TControlKind::Label, "Label1", 8, 8, 40, 13, "Name", forms::kNoTabOrder, "Missing"},
+    {TControlKind::Edit, "Edit1", 8, 40, 100, 21, "one", 0},
+}};
+
+class TWrongKindForm : public forms::TForm {
+public:
+    explicit TWrongKindForm(forms::TComponent* Owner)
+        : TForm(Owner, kLayout), Wrong(Component<forms::TEdit>("Button1")) {}
+    forms::TEdit* Wrong;
+};
+
+TEST_F(Headless, ALayoutThatDoesNotFitTheFormIsRefusedAndLeavesNothingBehind) {
+    forms::TFormLayout badLabel = kLayout;
+    badLabel.Controls = kBadLabel;
+    struct Case {
+        const char* what;
+        std::function<void()> create;
+        const char* names;
+    } const cases[] = {
+        {"a label naming a missing control",
+         [&] { new TTestForm(forms::Application, badLabel); }, "Missing"},
+        {"a component of another kind",
+         [] {
+             TWrongKindForm* form = nullptr;
+             forms::Application->CreateForm(form);
+         },
+         "Button1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.create();
+            ADD_FAILURE() << "created";
+        } catch (const std::logic_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Current().liveWindows, 0);
+        EXPECT_EQ(Current().liveControls, 0);
+        EXPECT_EQ(std::count(Current().log.begin(), Current().log.end(),
+                             "window destroyed before its controls"),
+                  0);
+        EXPECT_TRUE(forms::Application->Components().empty());
+    }
+}
+
+}  // namespace

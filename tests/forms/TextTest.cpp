@@ -1,1 +1,205 @@
+// The text rules beneath the title and the error box: UTF-8, lower case,
+// character boundaries, and what the box shows and copies.
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "shared/Text.h"
+
+namespace {
+
+using namespace forms::text;
+
+std::string Printable(std::string_view bytes) {
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+TEST(Utf8, BadBytesBecomeOneReplacementForEachMaximalPart) {
+    struct Case {
+        std::string bytes;
+        std::u32string characters;
+    } const cases[] = {
+        {"plain", U"plain"},
+        {"\xC3\xA9\xE2\x80\xA6\xF0\x9D\x90\x80", U"é…𝐀"},
+        {"\xFF\xFE", U"\uFFFD\uFFFD"},
+        {"\xC0\x80", U"\uFFFD\uFFFD"},          // an overlong form
+        {"\xE0\x80\x80", U"\uFFFD\uFFFD\uFFFD"},  // overlong too
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
+        {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
+        {"\xF0\x9F\x98", U"\uFFFD"},                      // cut short at the end
+        {"\xE2\x82" "a", U"\uFFFDa"},                      // cut short before a letter
+        {"a\x80" "b", U"a\uFFFDb"},
+        {std::string("\0z", 2), std::u32string(U"\0z", 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Printable(c.bytes));
+        EXPECT_EQ(DecodeUtf8(c.bytes), c.characters);
+        if (c.characters.find(U'\uFFFD') == std::u32string::npos) {
+            EXPECT_EQ(EncodeUtf8(c.characters), c.bytes);
+        }
+    }
+}
+
+TEST(LowerCase, FollowsUnicodesFullMapping) {
+    struct Case {
+        std::u32string text, lower;
+    } const cases[] = {
+        {U"ABC xyz 123", U"abc xyz 123"},
+        {U"ÉCOLE", U"école"},
+        {U"ПРИВЕТ", U"привет"},
+        {U"ΟΔΟΣ", U"οδος"},          // a sigma ending the word
+        {U"ΣΑΣ ΣΟΣ.", U"σας σος."},  // one before a space, one before a full stop
+        {U"ΑΣΑ", U"ασα"},            // within a word
+        {U"Σ", U"σ"},                // alone, it ends no word
+        {U"İ", U"i\u0307"},          // two characters for one
+        {U"ǅ", U"ǆ"},                // a title-case letter
+        {U"ΩẞÅ", U"ωßå"},           // OHM, CAPITAL SHARP S, ANGSTROM
+        {U"𐐀", U"𐐨"},              // beyond the first plane
+        {U"ⅫⒶ", U"ⅻⓐ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.text));
+        EXPECT_EQ(ToLower(c.text), c.lower);
+    }
+}
+
+TEST(CharacterBoundary, NeverInsideWhatAUserSeesAsOneCharacter) {
+    struct Case {
+        std::u32string text;
+        std::size_t at;
+        bool boundary;
+    } const cases[] = {
+        {U"ab", 1, true},
+        {U"e\u0301", 1, false},           // a combining accent
+        {U"e\u0301\u0302", 2, false},
+        {U"\u0301x", 1, true},            // after a lone mark
+        {U"\r\n", 1, false},
+        {U"\n\u0301", 1, true},           // a mark does not join a line break
+        {U"\U0001F469\u200D\U0001F4BB", 1, false},  // woman, joiner
+        {U"\U0001F469\u200D\U0001F4BB", 2, false},  // joiner, laptop
+        {U"\U0001F44D\U0001F3FD", 1, false},        // a skin tone
+        {U"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", 1, false},  // within a flag
+        {U"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", 2, true},   // between two
+        {U"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", 3, false},
+        {U"\u1100\u1161\u11A8", 1, false},  // Hangul jamo: L V T
+        {U"\u1100\u1161\u11A8", 2, false},
+        {U"\uAC00\u11A8", 1, false},      // a syllable and a final
+        {U"\uAC01\u1161", 1, true},
+        {U"क\u093F", 1, false},           // a spacing vowel sign
+        {U"a", 0, true},
+        {U"a", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.text) + " at " + std::to_string(c.at));
+        EXPECT_EQ(IsCharacterBoundary(c.text, c.at), c.boundary);
+    }
+}
+
+std::string Repeat(std::string_view piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+std::string WithoutLineBreaks(std::string text) {
+    std::erase(text, '\n');
+    return text;
+}
+
+TEST(ErrorBoxShows, UpToAThousandCharactersWholeAndLongerTextsShortened) {
+    // Runs of 9 letters and a space: no line is broken.
+    const std::string words = Repeat("abcdefghi ", 100);  // 1000 characters
+    EXPECT_EQ(ShownInErrorBox(words), words);
+    EXPECT_EQ(ShownInErrorBox(Repeat("é", 1000)).size(), 2000u + 12);  // and 12 line breaks
+    EXPECT_EQ(WithoutLineBreaks(ShownInErrorBox(Repeat("é", 1000))), Repeat("é", 1000));
+
+    const std::string longer = words + "Z";
+    EXPECT_EQ(ShownInErrorBox(longer),
+              words.substr(0, 700) + " \u2026 " + longer.substr(longer.size() - 200));
+}
+
+TEST(ErrorBoxShows, ACutNeverSplitsACharacter) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string head;  // what is kept before " … "
+        std::string tail;  // and after it
+    } const cases[] = {
+        // An e with three accents from character 698 to 701: the cut at 700
+        // falls inside it, so the head ends before it.
+        {"accents across the head's cut", Repeat("a ", 349) + "e\u0301\u0301\u0301" + Repeat("b ", 400),
+         Repeat("a ", 349), ""},
+        // Accents starting exactly at the cut, on the e just before it: the
+        // e goes with them.
+        {"accents from the head's cut on", Repeat("a ", 349) + "ae\u0301\u0301" + Repeat("b ", 400),
+         Repeat("a ", 349) + "a", ""},
+        // A flag across the tail's cut: the tail starts after it.
+        {"a flag across the tail's cut",
+         Repeat("c ", 500) + "\U0001F1E9\U0001F1EA" + Repeat("d ", 99) + "d",
+         Repeat("c ", 350), Repeat("d ", 99) + "d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shown = ShownInErrorBox(c.text);
+        const std::size_t ellipsis = shown.find(" \u2026 ");
+        ASSERT_NE(ellipsis, std::string::npos);
+        EXPECT_EQ(shown.substr(0, ellipsis), c.head);
+        if (!c.tail.empty()) {
+            EXPECT_EQ(shown.substr(ellipsis + 5), c.tail);
+        }
+    }
+}
+
+TEST(ErrorBoxShows, LongRunsBrokenIntoLinesOfEighty) {
+    struct Case {
+        const char* what;
+        std::string text, shown;
+    } const cases[] = {
+        {"eighty", std::string(80, '9'), std::string(80, '9')},
+        {"eighty-one", std::string(81, '9'), std::string(80, '9') + "\n9"},
+        {"two hundred", std::string(200, '9'),
+         std::string(80, '9') + "\n" + std::string(80, '9') + "\n" + std::string(40, '9')},
+        {"a space starts a new run", std::string(70, '1') + " " + std::string(70, '2'),
+         std::string(70, '1') + " " + std::string(70, '2')},
+        {"a line break does too", std::string(70, '1') + "\n" + std::string(70, '2'),
+         std::string(70, '1') + "\n" + std::string(70, '2')},
+        {"an accented letter is one character, broken before, never within",
+         std::string(80, 'x') + "e\u0301" + "y", std::string(80, 'x') + "\ne\u0301y"},
+        {"accents count with their letter", Repeat("e\u0301", 81),
+         Repeat("e\u0301", 80) + "\ne\u0301"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ShownInErrorBox(c.text), c.shown);
+    }
+}
+
+TEST(ErrorBoxShows, EveryCharacterKeptOfAMillion) {
+    const std::string text = "'" + std::string(1'000'000, '9') + "' is not a valid integer value.";
+    const std::string shown = WithoutLineBreaks(ShownInErrorBox(text));
+    EXPECT_EQ(shown, text.substr(0, 700) + " \u2026 " + text.substr(text.size() - 200));
+}
+
+TEST(ErrorBoxCopies, CaptionTextAndButtonBetweenRules) {
+    EXPECT_EQ(CopiedFromErrorBox("Refval", "'x' is not a valid integer value.", "OK"),
+              "---------------------------\n"
+              "Refval\n"
+              "---------------------------\n"
+              "'x' is not a valid integer value.\n"
+              "---------------------------\n"
+              "OK   \n"
+              "---------------------------\n");
+}
+
+}  // namespace
