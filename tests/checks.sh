@@ -3,15 +3,16 @@
 passed=0
 failed=0
 
-check() {  # check DESCRIPTION COMMAND...: runs the command, and counts it
+check() {  # check DESCRIPTION COMMAND...: runs the command, counts it, and fails with it
     local what=$1
     shift
     if "$@"; then
         passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $what" >&2
+        return 0
     fi
+    failed=$((failed + 1))
+    echo "FAILED: $what" >&2
+    return 1
 }
 
 checks_done() {  # prints the count; fails when any check did

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "qt/QtNative.h"
 #include "Unit1.h"
+#include "qt/QtNative.h"
 
 namespace {
 

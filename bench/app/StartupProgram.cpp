@@ -1,8 +1,8 @@
 // The program's own start-up, as in app/RefVal.cpp, with the first-frame
 // probe on its window.
 #include "FirstFrame.h"
-#include "qt/QtNative.h"
 #include "Unit1.h"
+#include "qt/QtNative.h"
 
 int main(int argc, char* argv[]) {
     forms::Platform platform(argc, argv);

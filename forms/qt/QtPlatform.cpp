@@ -1,5 +1,7 @@
 // The toolkit as a whole on Qt: start-up, the event loop, the error box and
 // the clipboard.
+#include "qt/QtPlatform.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -15,7 +17,6 @@
 #include <utility>
 
 #include "qt/QtNative.h"
-#include "qt/QtPlatform.h"
 
 namespace forms::qt {
 

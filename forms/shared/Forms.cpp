@@ -21,7 +21,8 @@ native::Platform* gPlatform = nullptr;
 }  // namespace
 
 native::Platform& ThePlatform() {
-    if (gPlatform == nullptr) throw std::logic_error("the form library is used before its Platform");
+    if (gPlatform == nullptr)
+        throw std::logic_error("the form library is used before its Platform");
     return *gPlatform;
 }
 

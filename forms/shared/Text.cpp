@@ -23,14 +23,16 @@ struct CodeRange {
 constexpr char32_t kReplacement = 0xFFFD;
 
 bool IsExtend(char32_t c) {
-    const auto* range = std::upper_bound(std::begin(kExtendRanges), std::end(kExtendRanges), c,
-                                         [](char32_t v, const CodeRange& r) { return v < r.first; });
+    const auto* range =
+        std::upper_bound(std::begin(kExtendRanges), std::end(kExtendRanges), c,
+                         [](char32_t v, const CodeRange& r) { return v < r.first; });
     return range != std::begin(kExtendRanges) && c <= std::prev(range)->last;
 }
 
 char32_t SimpleLower(char32_t c) {
-    const auto* range = std::upper_bound(std::begin(kLowerRanges), std::end(kLowerRanges), c,
-                                         [](char32_t v, const LowerRange& r) { return v < r.first; });
+    const auto* range =
+        std::upper_bound(std::begin(kLowerRanges), std::end(kLowerRanges), c,
+                         [](char32_t v, const LowerRange& r) { return v < r.first; });
     if (range == std::begin(kLowerRanges)) return c;
     const LowerRange& r = *std::prev(range);
     if (c > r.last || (c - r.first) % r.stride != 0) return c;
@@ -63,8 +65,7 @@ Jamo JamoOf(char32_t c) {
 bool JamoJoin(Jamo before, Jamo after) {
     switch (before) {
         case Jamo::L:
-            return after == Jamo::L || after == Jamo::V || after == Jamo::LV ||
-                   after == Jamo::LVT;
+            return after == Jamo::L || after == Jamo::V || after == Jamo::LV || after == Jamo::LVT;
         case Jamo::LV:
         case Jamo::V:
             return after == Jamo::V || after == Jamo::T;

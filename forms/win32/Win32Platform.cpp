@@ -40,9 +40,9 @@ std::wstring WindowText(HWND window) {
 void ThrowLastError(const char* what) {
     const DWORD error = GetLastError();
     wchar_t* message = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
     std::string reason = message != nullptr ? ToUtf8(message) : std::string();
     if (message != nullptr) LocalFree(message);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r')) reason.pop_back();
@@ -73,7 +73,8 @@ const native::Box* gOpenBox = nullptr;
 LRESULT CALLBACK ErrorBoxKeys(int code, WPARAM wParam, LPARAM lParam) {
     const auto* message = reinterpret_cast<const MSG*>(lParam);
     if (code == MSGF_DIALOGBOX && gOpenBox != nullptr && gOpenBox->copyRequested &&
-        message->message == WM_KEYDOWN && (message->wParam == 'C' || message->wParam == VK_INSERT) &&
+        message->message == WM_KEYDOWN &&
+        (message->wParam == 'C' || message->wParam == VK_INSERT) &&
         (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
         HWND box = GetAncestor(message->hwnd, GA_ROOT);
         try {
@@ -162,8 +163,8 @@ public:
         const std::wstring caption = ToWide(box.caption);
         {
             BoxKeysHook keys(box);
-            MessageBoxW(owner == nullptr ? nullptr : HandleOf(*owner), text.c_str(), caption.c_str(),
-                        MB_OK | MB_ICONSTOP | MB_APPLMODAL);
+            MessageBoxW(owner == nullptr ? nullptr : HandleOf(*owner), text.c_str(),
+                        caption.c_str(), MB_OK | MB_ICONSTOP | MB_APPLMODAL);
         }
         closed();
     }

@@ -53,9 +53,7 @@ public:
     // The names tools see are the component's; Windows has none of its own.
     void SetName(std::string_view) override {}
 
-    void SetText(std::string_view text) override {
-        SetWindowTextW(handle_, ToWide(text).c_str());
-    }
+    void SetText(std::string_view text) override { SetWindowTextW(handle_, ToWide(text).c_str()); }
     std::string Text() const override { return ToUtf8(WindowText(handle_)); }
 
     void SetBounds(const native::Rect& r) override {
@@ -154,10 +152,10 @@ public:
     }
 
     void SetFont(const native::Font& font) override {
-        HFONT made = CreateFontW(font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                 CharsetOf(font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                 DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                                 ToWide(font.name).c_str());
+        HFONT made =
+            CreateFontW(font.height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                        CharsetOf(font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, ToWide(font.name).c_str());
         if (made == nullptr) ThrowLastError("creating the form's font");
         if (font_ != nullptr) DeleteObject(font_);
         font_ = made;

@@ -15,8 +15,9 @@
 
 #include "Calculation.h"
 #include "ErrorBoxWatcher.h"
-#include "qt/QtNative.h"
+#include "Row.h"
 #include "Unit1.h"
+#include "qt/QtNative.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ private slots:
         QVERIFY(!font.bold() && !font.italic() && !font.underline() && !font.strikeOut());
         for (auto* control :
              {WidgetOf(form->Edit1), WidgetOf(form->Label3), WidgetOf(form->Button1)}) {
+            const Row row(control->objectName());
             QCOMPARE(control->font(), font);
         }
     }
@@ -123,6 +125,7 @@ private slots:
             {form->Edit4, 216, 88, 105, 21},
         };
         for (const auto& f : fields) {
+            const Row row(QString::fromStdString(f.control->Name()));
             QCOMPARE(WidgetOf(f.control)->geometry(),
                      QRect(Scaled(f.left, h), Scaled(f.top, h), Scaled(f.width, h),
                            Scaled(f.height, h)));
@@ -136,6 +139,7 @@ private slots:
             {form->Label4, 184, 88, 0, 0},
         };
         for (const auto& l : labels) {
+            const Row row(QString::fromStdString(l.control->Name()));
             QLabel* label = WidgetOf<QLabel>(l.control);
             QCOMPARE(label->geometry(), QRect(Scaled(l.left, h), Scaled(l.top, h),
                                               metrics.horizontalAdvance(label->text()), h));
@@ -164,6 +168,7 @@ private slots:
                                   LineEdit(form->Edit3), LineEdit(form->Edit4),
                                   WidgetOf(form->Button1)};
         for (int step = 1; step <= 10; ++step) {
+            const Row row(QString("Tab number %1").arg(step));
             QTest::keyClick(Focused(), Qt::Key_Tab);
             QCOMPARE(Focused(), order[step % 5]);
             if (auto* edit = qobject_cast<QLineEdit*>(Focused())) {
@@ -171,6 +176,7 @@ private slots:
             }
         }
         for (int step = 9; step >= 0; --step) {
+            const Row row(QString("Shift+Tab back to step %1").arg(step));
             QTest::keyClick(Focused(), Qt::Key_Backtab);
             QCOMPARE(Focused(), order[step % 5]);
             if (auto* edit = qobject_cast<QLineEdit*>(Focused())) {
@@ -191,6 +197,7 @@ private slots:
 
     void fieldsAreEditableSingleLineAndUnlimited() {
         for (auto* edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4}) {
+            const Row row(QString::fromStdString(edit->Name()));
             QLineEdit* line = LineEdit(edit);
             QVERIFY(!line->isReadOnly());
             QVERIFY(line->hasFrame());
@@ -230,14 +237,16 @@ private slots:
                 QTest::keyClick(button, Qt::Key_Enter, Qt::KeypadModifier);
             },
         };
+        const char* const ways[] = {"a mouse click", "Space", "Return", "keypad Enter"};
         int i = 0;
         for (const auto& press : presses) {
+            const Row row(ways[i]);
             ++i;
             form->Edit1->SetText(std::to_string(i));
             form->Edit2->SetText("9");
             form->Edit3->SetText("");
             press();
-            QVERIFY2(form->Edit3->Text() == std::to_string(i * 5), qPrintable(QString::number(i)));
+            QCOMPARE(form->Edit3->Text(), std::to_string(i * 5));
             QCOMPARE(form->Edit4->Text(), std::string("9"));
         }
     }
@@ -247,6 +256,9 @@ private slots:
         form->Edit2->SetText("9");
         for (auto* edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4}) {
             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+                const Row row(
+                    QString("%1 in %2")
+                        .arg(QKeySequence(key).toString(), QString::fromStdString(edit->Name())));
                 const SeenErrorBox box = TakeErrorBox(
                     [&] {
                         LineEdit(edit)->setFocus(Qt::TabFocusReason);
@@ -321,6 +333,7 @@ private slots:
             "Юникод ✓ 𝟙",
         };
         for (const QString& text : texts) {
+            const Row row("[" + text + "]");
             form->Edit1->SetText(text.toStdString());
             const SeenErrorBox box =
                 TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
@@ -387,6 +400,7 @@ private slots:
                             {form->Edit3, form->Label3, "RefA"},
                             {form->Edit4, form->Label4, "ValB"}};
         for (const auto& f : fields) {
+            const Row row(QString::fromStdString(f.edit->Name()));
             QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(LineEdit(f.edit));
             QVERIFY(edit != nullptr);
             QCOMPARE(edit->role(), QAccessible::EditableText);

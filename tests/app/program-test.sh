@@ -18,13 +18,10 @@ find_window() {  # find_window NAME-PATTERN: the program's window of that name, 
         head -n 1
 }
 
-# Starts the program as $1 (a copy of it under that name) and waits for its
-# window; sets pid and window.
+# Starts the program as $1 (a copy of it or a link to it, made by the
+# caller) and waits for its window; sets pid and window.
 start() {
     local as=${1:-$program}
-    if [[ $as != "$program" ]]; then
-        cp "$program" "$as"
-    fi
     "$as" >"$work/out" 2>&1 &
     pid=$!
     window=$(find_window "^$caption\$")
@@ -80,6 +77,7 @@ property() { xprop -id "$window" "$1" 2>/dev/null; }
 
 # The error box is captioned with the program's file name, without its
 # directory and all after the first ".", every letter after the first small.
+cp "$program" "$work/ÉCOLE Demo.Test.EXE"
 start "$work/ÉCOLE Demo.Test.EXE"
 check "the window appears" test -n "$window"
 check "it carries its icon" bash -c "xprop -id $window _NET_WM_ICON | grep -q 'Icon ('"
@@ -109,9 +107,21 @@ check "the window comes back" activate
 check "and the program still runs" still_running
 read -r left right top _ < <(property _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
 eval "$(xwininfo -id "$window" | awk '/Absolute upper-left X/{print "x=" $4} /Absolute upper-left Y/{print "y=" $4} /Width/{print "w=" $2}')"
-# The close button sits at the right end of the title bar.
-close_by xdotool mousemove $((x + w + right - 9)) $((y - top / 2)) click 1
+# The close button ends the title bar: a square as high as the bar, which
+# the frame's top extent gives.
+close_by xdotool mousemove $((x + w + right - top / 2)) $((y - top / 2)) click 1
 check "the close button ends it with exit code 0" exited_with 0
+
+# Started through a link, the title is the link's name, not the program's.
+ln -s "$program" "$work/ZZTop.x"
+start "$work/ZZTop.x"
+check "started through a link, the window appears" test -n "$window"
+xdotool mousemove --window "$window" 180 60 click 1
+box=$(find_window '^Zztop$')
+check "the error box is captioned with the link's name, Zztop" test -n "$box"
+[[ -n $box ]] && xdotool key --window "$box" Return
+close_by xdotool key alt+F4
+check "and Alt+F4 ends it with exit code 0" exited_with 0
 
 start
 system_menu_close() {
@@ -123,7 +133,7 @@ close_by system_menu_close
 check "Close in the system menu ends it with exit code 0" exited_with 0
 
 # No display at all: one clear line, a non-zero exit code, no abort.
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" >"$work/out" 2>&1
+timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" >"$work/out" 2>&1
 status=$?
 check "without a display it exits with code 1" test "$status" = 1
 check "saying so on one line" test "$(wc -l <"$work/out")" = 1

@@ -7,8 +7,9 @@
 #include <stdexcept>
 
 #include "ErrorBoxWatcher.h"
-#include "qt/QtNative.h"
+#include "Row.h"
 #include "forms/StdCtrls.h"
+#include "qt/QtNative.h"
 
 namespace {
 
@@ -92,6 +93,20 @@ private slots:
         QCOMPARE(forms::Application->MainForm(), form);
         auto* second = new TTestForm(forms::Application);
         QCOMPARE(forms::Application->MainForm(), form);
+        delete form;
+        form = nullptr;
+        QCOMPARE(forms::Application->MainForm(), nullptr);
+        // Closing another form then ends nothing.
+        second->Show();
+        QWidget* window = forms::qt::WidgetOf(second->Native());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        bool quit = false;
+        const auto connection =
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&quit] { quit = true; });
+        window->close();
+        QCoreApplication::processEvents();
+        QVERIFY(!quit);
+        QObject::disconnect(connection);
         delete second;
     }
 
@@ -174,9 +189,12 @@ private slots:
     }
 
     void aLayoutWithoutTheDeclaredComponentIsRefused() {
-        TWrongForm* wrong = nullptr;
-        QVERIFY_THROWS_EXCEPTION(std::logic_error, wrong = new TWrongForm(forms::Application));
-        QCOMPARE(wrong, nullptr);
+        const auto windowsBefore = QApplication::topLevelWidgets().size();
+        const auto formsBefore = forms::Application->Components().size();
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, new TWrongForm(forms::Application));
+        // Nothing of it is left: no form, and no hidden window.
+        QCOMPARE(forms::Application->Components().size(), formsBefore);
+        QCOMPARE(QApplication::topLevelWidgets().size(), windowsBefore);
     }
 };
 

@@ -127,7 +127,7 @@ TEST_F(Headless, AFormIsScaledByDensityThenByTheTextHeightItMeasures) {
         forms::native::Size client;
         forms::native::Rect edit1;
     } const cases[] = {
-        {96, 13, -11, {200, 100}, {8, 40, 100, 21}},   // as designed: nothing scales
+        {96, 13, -11, {200, 100}, {8, 40, 100, 21}},    // as designed: nothing scales
         {144, 20, -17, {308, 154}, {12, 62, 154, 32}},  // 16.5 rounds away from zero
         {120, 16, -14, {246, 123}, {10, 49, 123, 26}},
         {192, 26, -22, {400, 200}, {16, 80, 200, 42}},
@@ -239,8 +239,8 @@ TEST_F(Headless, EachLabelComesJustBeforeTheControlItNames) {
     TTestForm* form = NewForm();
     std::vector<std::string> order;
     for (const auto* control : WindowOf(form).order) order.push_back(control->name);
-    EXPECT_EQ(order, (std::vector<std::string>{"Label1", "Edit1", "Label2", "Edit2", "Edit3",
-                                               "Button1"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"Label1", "Edit1", "Label2", "Edit2", "Edit3", "Button1"}));
 }
 
 TEST_F(Headless, TabOrderMovesWithinItsBounds) {
@@ -288,8 +288,7 @@ TEST_F(Headless, EveryExceptionOfAHandlerEndsInTheErrorBoxAndTheLoopGoesOn) {
          "'x' is not a valid integer value."},
         {"a standard one", [] { throw std::out_of_range("out of range"); }, "out of range."},
         {"anything else", [] { throw Thrown{}; }, "Unknown exception."},
-        {"ending in a full stop", [] { throw core::Exception("Already ends."); },
-         "Already ends."},
+        {"ending in a full stop", [] { throw core::Exception("Already ends."); }, "Already ends."},
     };
     TTestForm* form = NewForm();
     form->Show();
@@ -313,8 +312,9 @@ TEST_F(Headless, EveryExceptionOfAHandlerEndsInTheErrorBoxAndTheLoopGoesOn) {
         EXPECT_FALSE(Current().mouseCaptured);
         const auto released =
             std::find(Current().log.begin(), Current().log.end(), "release mouse capture");
-        const auto box = std::find_if(Current().log.begin(), Current().log.end(),
-                                      [](const std::string& line) { return line.starts_with("box"); });
+        const auto box =
+            std::find_if(Current().log.begin(), Current().log.end(),
+                         [](const std::string& line) { return line.starts_with("box"); });
         EXPECT_LT(released, box);
     }
     int clicks = 0;
@@ -342,13 +342,16 @@ TEST_F(Headless, CtrlCInTheBoxCopiesTheWholeMessage) {
     form->Button1->Click();
     ASSERT_EQ(Current().boxes.size(), 1u);
     EXPECT_LT(Current().boxes[0].text.size(), 1100u);  // shown shortened
-    EXPECT_EQ(Current().clipboard, "---------------------------\n"
-                                   "Rulestest\n"
-                                   "---------------------------\n"
-                                   "'" + text + "x' is not a valid integer value.\n"
-                                   "---------------------------\n"
-                                   "OK   \n"
-                                   "---------------------------\n");
+    EXPECT_EQ(Current().clipboard,
+              "---------------------------\n"
+              "Rulestest\n"
+              "---------------------------\n"
+              "'" +
+                  text +
+                  "x' is not a valid integer value.\n"
+                  "---------------------------\n"
+                  "OK   \n"
+                  "---------------------------\n");
 }
 
 TEST_F(Headless, TheFocusComesBackWhereItWasAfterTheBox) {
@@ -413,9 +416,9 @@ TEST(HeadlessOwnership, EverythingGoesWithThePlatformControlsBeforeTheirWindow) 
         EXPECT_EQ(Current().liveWindows, 0);
     }
     // Newest first, every control before its window.
-    const std::vector<std::string> expected = {"destroy Edit2", "destroy Label2", "destroy Edit3",
-                                               "destroy Edit1", "destroy Label1",
-                                               "destroy window Test form"};
+    const std::vector<std::string> expected = {"destroy Edit2",  "destroy Label2",
+                                               "destroy Edit3",  "destroy Edit1",
+                                               "destroy Label1", "destroy window Test form"};
     EXPECT_EQ(log, expected);
 }
 
@@ -466,8 +469,8 @@ TEST_F(Headless, ALayoutThatDoesNotFitTheFormIsRefusedAndLeavesNothingBehind) {
         std::function<void()> create;
         const char* names;
     } const cases[] = {
-        {"a label naming a missing control",
-         [&] { new TTestForm(forms::Application, badLabel); }, "Missing"},
+        {"a label naming a missing control", [&] { new TTestForm(forms::Application, badLabel); },
+         "Missing"},
         {"a component of another kind",
          [] {
              TWrongKindForm* form = nullptr;

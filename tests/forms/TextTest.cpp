@@ -33,13 +33,17 @@ TEST(Utf8, BadBytesBecomeOneReplacementForEachMaximalPart) {
         {"plain", U"plain"},
         {"\xC3\xA9\xE2\x80\xA6\xF0\x9D\x90\x80", U"é…𝐀"},
         {"\xFF\xFE", U"\uFFFD\uFFFD"},
-        {"\xC0\x80", U"\uFFFD\uFFFD"},          // an overlong form
-        {"\xE0\x80\x80", U"\uFFFD\uFFFD\uFFFD"},  // overlong too
-        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
+        {"\xC0\x80", U"\uFFFD\uFFFD"},                      // an overlong form
+        {"\xE0\x80\x80", U"\uFFFD\uFFFD\uFFFD"},            // overlong too
+        {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},            // a surrogate
         {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // beyond U+10FFFF
-        {"\xF0\x9F\x98", U"\uFFFD"},                      // cut short at the end
-        {"\xE2\x82" "a", U"\uFFFDa"},                      // cut short before a letter
-        {"a\x80" "b", U"a\uFFFDb"},
+        {"\xF0\x9F\x98", U"\uFFFD"},                        // cut short at the end
+        {"\xE2\x82"
+         "a",
+         U"\uFFFDa"},  // cut short before a letter
+        {"a\x80"
+         "b",
+         U"a\uFFFDb"},
         {std::string("\0z", 2), std::u32string(U"\0z", 2)},
     };
     for (const Case& c : cases) {
@@ -64,8 +68,8 @@ TEST(LowerCase, FollowsUnicodesFullMapping) {
         {U"Σ", U"σ"},                // alone, it ends no word
         {U"İ", U"i\u0307"},          // two characters for one
         {U"ǅ", U"ǆ"},                // a title-case letter
-        {U"ΩẞÅ", U"ωßå"},           // OHM, CAPITAL SHARP S, ANGSTROM
-        {U"𐐀", U"𐐨"},              // beyond the first plane
+        {U"ΩẞÅ", U"ωßå"},            // OHM, CAPITAL SHARP S, ANGSTROM
+        {U"𐐀", U"𐐨"},                // beyond the first plane
         {U"ⅫⒶ", U"ⅻⓐ"},
     };
     for (const Case& c : cases) {
@@ -81,11 +85,11 @@ TEST(CharacterBoundary, NeverInsideWhatAUserSeesAsOneCharacter) {
         bool boundary;
     } const cases[] = {
         {U"ab", 1, true},
-        {U"e\u0301", 1, false},           // a combining accent
+        {U"e\u0301", 1, false},  // a combining accent
         {U"e\u0301\u0302", 2, false},
-        {U"\u0301x", 1, true},            // after a lone mark
+        {U"\u0301x", 1, true},  // after a lone mark
         {U"\r\n", 1, false},
-        {U"\n\u0301", 1, true},           // a mark does not join a line break
+        {U"\n\u0301", 1, true},                     // a mark does not join a line break
         {U"\U0001F469\u200D\U0001F4BB", 1, false},  // woman, joiner
         {U"\U0001F469\u200D\U0001F4BB", 2, false},  // joiner, laptop
         {U"\U0001F44D\U0001F3FD", 1, false},        // a skin tone
@@ -94,9 +98,9 @@ TEST(CharacterBoundary, NeverInsideWhatAUserSeesAsOneCharacter) {
         {U"\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7", 3, false},
         {U"\u1100\u1161\u11A8", 1, false},  // Hangul jamo: L V T
         {U"\u1100\u1161\u11A8", 2, false},
-        {U"\uAC00\u11A8", 1, false},      // a syllable and a final
+        {U"\uAC00\u11A8", 1, false},  // a syllable and a final
         {U"\uAC01\u1161", 1, true},
-        {U"क\u093F", 1, false},           // a spacing vowel sign
+        {U"क\u093F", 1, false},  // a spacing vowel sign
         {U"a", 0, true},
         {U"a", 1, true},
     };
@@ -138,16 +142,16 @@ TEST(ErrorBoxShows, ACutNeverSplitsACharacter) {
     } const cases[] = {
         // An e with three accents from character 698 to 701: the cut at 700
         // falls inside it, so the head ends before it.
-        {"accents across the head's cut", Repeat("a ", 349) + "e\u0301\u0301\u0301" + Repeat("b ", 400),
-         Repeat("a ", 349), ""},
+        {"accents across the head's cut",
+         Repeat("a ", 349) + "e\u0301\u0301\u0301" + Repeat("b ", 400), Repeat("a ", 349), ""},
         // Accents starting exactly at the cut, on the e just before it: the
         // e goes with them.
         {"accents from the head's cut on", Repeat("a ", 349) + "ae\u0301\u0301" + Repeat("b ", 400),
          Repeat("a ", 349) + "a", ""},
         // A flag across the tail's cut: the tail starts after it.
         {"a flag across the tail's cut",
-         Repeat("c ", 500) + "\U0001F1E9\U0001F1EA" + Repeat("d ", 99) + "d",
-         Repeat("c ", 350), Repeat("d ", 99) + "d"},
+         Repeat("c ", 500) + "\U0001F1E9\U0001F1EA" + Repeat("d ", 99) + "d", Repeat("c ", 350),
+         Repeat("d ", 99) + "d"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

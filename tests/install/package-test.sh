@@ -25,7 +25,9 @@ for file in usr/bin/refval usr/share/applications/io.github.refval.RefVal.deskto
     usr/share/icons/hicolor/scalable/apps/io.github.refval.RefVal.svg; do
     check "it holds /$file" grep -q "\./$file\$" <<<"$contents"
 done
-check "apt can install it here" apt-get install -s -q "$deb" >"$work/apt.log" 2>&1 ||
+# What apt said is shown only when it refused.
+check "apt can install it here" \
+    bash -c 'apt-get install -s -q "$1" >"$2" 2>&1' _ "$deb" "$work/apt.log" ||
     cat "$work/apt.log" >&2
 
 dpkg-deb -x "$deb" "$work/root"

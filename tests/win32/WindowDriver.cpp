@@ -21,14 +21,23 @@ namespace {
 int passed = 0;
 int failed = 0;
 
-void Check(bool ok, const char* what) {
+void Check(bool ok, const std::string& what) {
     if (ok) {
         ++passed;
     } else {
         ++failed;
-        std::printf("FAILED: %s\n", what);
+        std::printf("FAILED: %s\n", what.c_str());
         std::fflush(stdout);
     }
+}
+
+std::string Utf8(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size,
+                        nullptr, nullptr);
+    return out;
 }
 
 std::wstring TextOf(HWND window) {
@@ -289,6 +298,9 @@ int wmain(int argc, wchar_t* argv[]) {
     }
     Check(TextOf(p.edit[2]) == L"Edit3" && TextOf(p.edit[3]) == L"Edit4",
           "a failed click changes no result");
+    // The click took the focus to the button; the box gives it back there.
+    Check(WaitFor([&] { return p.Focused() == p.button; }),
+          "after the box the focus is back on the button, where the click left it");
 
     struct Case {
         const wchar_t *refA, *valB, *resultA, *resultB;
@@ -305,7 +317,9 @@ int wmain(int argc, wchar_t* argv[]) {
         p.Click();
         const bool shown = WaitFor([&] { return TextOf(p.edit[2]) == c.resultA; });
         Check(shown && TextOf(p.edit[3]) == c.resultB,
-              "a click shows five times A and B as it was");
+              "a click shows five times A and B as it was, for " + Utf8(c.refA) + " and " +
+                  Utf8(c.valB) + ": " + Utf8(TextOf(p.edit[2])) + " and " +
+                  Utf8(TextOf(p.edit[3])));
     }
 
     // A bad second number: the box names it, the results stay.
@@ -393,14 +407,16 @@ int wmain(int argc, wchar_t* argv[]) {
     for (int step = 1; step <= 5; ++step) {
         Keys({VK_TAB});
         Check(p.Focused() == order[step % 5],
-              "Tab goes Edit1, Edit2, Edit3, Edit4, Button1, Edit1");
+              "Tab goes Edit1, Edit2, Edit3, Edit4, Button1, Edit1: Tab number " +
+                  std::to_string(step));
     }
     SendMessageW(p.edit[0], EM_GETSEL, reinterpret_cast<WPARAM>(&from),
                  reinterpret_cast<LPARAM>(&to));
     Check(from == 0 && to == 1, "an edit reached by Tab selects its whole text");
     for (int step = 4; step >= 0; --step) {
         Keys({VK_TAB}, true);
-        Check(p.Focused() == order[step], "Shift+Tab goes the other way");
+        Check(p.Focused() == order[step],
+              "Shift+Tab goes the other way, back to number " + std::to_string(step));
     }
     // Now in Edit1: Enter and Escape do nothing.
     Keys({VK_RETURN});
