@@ -122,7 +122,12 @@ std::unique_ptr<native::Control> Window::CreateControl(TControlKind kind,
 }
 
 int Window::PixelsPerInch() const {
-    return platform.pixelsPerInch;
+    return dpi != 0 ? dpi : platform.pixelsPerInch;
+}
+
+void Window::MoveToDensity(int dpi, native::Point position) {
+    this->dpi = dpi;
+    events.DensityChanged(dpi, position);
 }
 
 void Window::SetFont(const native::Font& font) {

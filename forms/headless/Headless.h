@@ -70,6 +70,8 @@ public:
     void CloseByUser() { events.CloseRequested(); }
     void Deactivate();
     void Activate();
+    // Moved to a screen of another density.
+    void MoveToDensity(int dpi, native::Point position);
 
     Platform& platform;
     native::WindowEvents& events;
@@ -82,6 +84,7 @@ public:
     native::Point position;
     native::Size client;
     TBorderStyle border{};
+    int dpi = 0;  // the platform's until moved
     native::ShowState state = native::ShowState::Normal;
     bool visible = false;
     bool active = false;

@@ -66,6 +66,9 @@ public:
     // across activations tell these, so that the library can give it back.
     virtual void Deactivated() = 0;
     virtual void FocusArrived() = 0;
+    // The window moved to a screen of another density: the library lays the
+    // form out again for it, and places the window's frame at `position`.
+    virtual void DensityChanged(int pixelsPerInch, Point position) = 0;
 
 protected:
     ~WindowEvents() = default;

@@ -73,32 +73,48 @@ public:
 
     void FocusArrived() override { form_.GiveFocusBack(); }
 
+    void DensityChanged(int pixelsPerInch, native::Point position) override {
+        form_.LayOut(pixelsPerInch, position.x, position.y);
+    }
+
 private:
     TForm& form_;
 };
 
 TForm::TForm(TComponent* Owner, const TFormLayout& Layout)
     : TComponent(Owner),
+      layout_(Layout),
       events_(std::make_unique<Events>(*this)),
       native_(ThePlatform().CreateTopLevel(*events_)) {
     try {
-        // The font first, scaled from the density the layout was made for
-        // to the screen's; then everything else by the text height that
-        // font measures, against the one stored with the layout.
-        const int fontHeight =
-            ScaledFontHeight(Layout.Font.Height, Layout.PixelsPerInch, native_->PixelsPerInch());
-        native_->SetFont({Layout.Font.Name, fontHeight, Layout.Font.Charset, Layout.Font.Color});
-        const TextHeightScale scale(native_->MeasureText({}).height, Layout.TextHeight);
-
         native_->SetColor(Layout.Color);
         native_->SetCaption(Layout.Caption);
-        native_->Place({Layout.Left, Layout.Top},
-                       {scale(Layout.ClientWidth), scale(Layout.ClientHeight)}, Layout.BorderStyle);
-        CreateControls(Layout, scale);
+        CreateControls(Layout);
+        LayOut(native_->PixelsPerInch(), Layout.Left, Layout.Top);
     } catch (...) {
         // The controls live inside the window: they go before it.
         DestroyComponents();
         throw;
+    }
+}
+
+// The font first, scaled from the density the layout was made for to the
+// screen's; then the client area and every control by the text height that
+// font measures, against the one stored with the layout.
+void TForm::LayOut(int PixelsPerInch, int Left, int Top) {
+    const TFormLayout& layout = layout_;
+    const int fontHeight =
+        ScaledFontHeight(layout.Font.Height, layout.PixelsPerInch, PixelsPerInch);
+    native_->SetFont({layout.Font.Name, fontHeight, layout.Font.Charset, layout.Font.Color});
+    const TextHeightScale scale(native_->MeasureText({}).height, layout.TextHeight);
+    native_->Place({Left, Top}, {scale(layout.ClientWidth), scale(layout.ClientHeight)},
+                   layout.BorderStyle);
+    for (const TControlLayout& c : layout.Controls) {
+        auto* control = dynamic_cast<TControl*>(FindComponent(c.Name));
+        if (control == nullptr) continue;  // the program has destroyed it
+        control->SetBounds(scale(c.Left), scale(c.Top), scale(c.Width), scale(c.Height));
+        // After the bounds: a label then sizes itself to its caption.
+        if (auto* label = dynamic_cast<TLabel*>(control)) label->SetCaption(label->Caption());
     }
 }
 
@@ -112,7 +128,7 @@ void TForm::MissingComponent(std::string_view Name) {
                            " of the expected kind");
 }
 
-void TForm::CreateControls(const TFormLayout& Layout, const TextHeightScale& Scale) {
+void TForm::CreateControls(const TFormLayout& Layout) {
     std::vector<std::pair<int, TWinControl*>> tabbed;
     std::vector<std::pair<TLabel*, std::string_view>> naming;
     for (const TControlLayout& c : Layout.Controls) {
@@ -121,29 +137,30 @@ void TForm::CreateControls(const TFormLayout& Layout, const TextHeightScale& Sca
             case TControlKind::Label: {
                 auto* label = new TLabel(this);
                 control = label;
+                label->SetCaption(c.Text);
                 if (!c.FocusControl.empty()) naming.emplace_back(label, c.FocusControl);
                 break;
             }
-            case TControlKind::Edit:
-                control = new TEdit(this);
+            case TControlKind::Edit: {
+                auto* edit = new TEdit(this);
+                control = edit;
+                edit->SetText(c.Text);
+                tabbed.emplace_back(c.TabOrder, edit);
                 break;
-            case TControlKind::Button:
-                control = new TButton(this);
+            }
+            case TControlKind::Button: {
+                auto* button = new TButton(this);
+                control = button;
+                button->SetCaption(c.Text);
+                tabbed.emplace_back(c.TabOrder, button);
                 break;
+            }
         }
         if (control == nullptr) {
             throw std::logic_error("the form's layout gives " + std::string(c.Name) +
                                    " a kind of control this library does not know");
         }
         control->SetName(std::string(c.Name));
-        control->SetBounds(Scale(c.Left), Scale(c.Top), Scale(c.Width), Scale(c.Height));
-        // After the bounds: a label then sizes itself to its caption.
-        if (auto* label = dynamic_cast<TLabel*>(control)) label->SetCaption(c.Text);
-        if (auto* edit = dynamic_cast<TEdit*>(control)) edit->SetText(c.Text);
-        if (auto* button = dynamic_cast<TButton*>(control)) button->SetCaption(c.Text);
-        if (auto* focusable = dynamic_cast<TWinControl*>(control)) {
-            tabbed.emplace_back(c.TabOrder, focusable);
-        }
     }
     std::stable_sort(tabbed.begin(), tabbed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -1,5 +1,6 @@
 // The toolkit as a whole on the Windows API: the program's name and start
 // request, the message loop, the error box and the clipboard.
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -199,3 +200,12 @@ std::unique_ptr<Platform> CreatePlatform(int /*argc*/, char* /*argv*/[]) {
 }
 
 }  // namespace forms::native
+
+// The C++ runtime's own handler of std::terminate prints the exception's
+// demangled type, and brings the demangler with it: a sixth of the
+// program. Nothing can be printed to a window program's missing console.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+    std::abort();
+}
+}  // namespace __gnu_cxx

@@ -37,6 +37,18 @@ DWORD StyleOf(TBorderStyle border) {
 }
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
+// Calls of Windows 10 (1607) and later, where there are any.
+template <class Function>
+Function FromUser32(const char* name) {
+    FARPROC found = GetProcAddress(GetModuleHandleW(L"user32.dll"), name);
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
+}
+using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+using AdjustWindowRectExForDpiCall = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+const auto kGetDpiForWindow = FromUser32<GetDpiForWindowCall>("GetDpiForWindow");
+const auto kAdjustWindowRectExForDpi =
+    FromUser32<AdjustWindowRectExForDpiCall>("AdjustWindowRectExForDpi");
+
 class Window;
 
 class Control final : public native::Control {
@@ -144,12 +156,21 @@ public:
         return std::make_unique<Control>(*this, kind, events);
     }
 
+    // The density of the monitor the window is on (the program is aware of
+    // each monitor's, by its manifest), or the system's before Windows 10.
     int PixelsPerInch() const override {
+        if (dpi_ > 0) return dpi_;
+        if (kGetDpiForWindow != nullptr) {
+            if (const UINT dpi = kGetDpiForWindow(handle_); dpi > 0) return static_cast<int>(dpi);
+        }
         HDC screen = GetDC(nullptr);
         const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
         ReleaseDC(nullptr, screen);
         return dpi > 0 ? dpi : 96;
     }
+
+    // Told by WM_DPICHANGED, before the window's own density says so.
+    void SetPixelsPerInch(int dpi) { dpi_ = dpi; }
 
     void SetFont(const native::Font& font) override {
         HFONT made =
@@ -189,8 +210,14 @@ public:
     void Place(native::Point position, native::Size client, TBorderStyle border) override {
         const DWORD style = StyleOf(border);
         SetWindowLongPtrW(handle_, GWL_STYLE, static_cast<LONG_PTR>(style));
+        // The frame around the client area, as thick as this density makes it.
         RECT outer{0, 0, client.width, client.height};
-        AdjustWindowRectEx(&outer, style, FALSE, kFormExStyle);
+        if (kAdjustWindowRectExForDpi != nullptr) {
+            kAdjustWindowRectExForDpi(&outer, style, FALSE, kFormExStyle,
+                                      static_cast<UINT>(PixelsPerInch()));
+        } else {
+            AdjustWindowRectEx(&outer, style, FALSE, kFormExStyle);
+        }
         SetWindowPos(handle_, nullptr, position.x, position.y, outer.right - outer.left,
                      outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
@@ -230,6 +257,7 @@ private:
     TColor background_ = TColor::clBtnFace;
     TColor textColor_ = TColor::clWindowText;
     int nextId_ = kFirstControlId;
+    int dpi_ = 0;  // 0 until WM_DPICHANGED tells one
 };
 
 Control::Control(Window& window, TControlKind kind, native::ControlEvents& events)
@@ -305,6 +333,14 @@ LRESULT CALLBACK FormProc(HWND handle, UINT message, WPARAM wParam, LPARAM lPara
         case WM_CLOSE:
             window->Events().CloseRequested();
             return 0;
+        // Moved to a monitor of another density: laid out again for it, in
+        // the place Windows suggests.
+        case WM_DPICHANGED: {
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            window->SetPixelsPerInch(HIWORD(wParam));
+            window->Events().DensityChanged(HIWORD(wParam), {suggested->left, suggested->top});
+            return 0;
+        }
         default:
             return DefWindowProcW(handle, message, wParam, lParam);
     }

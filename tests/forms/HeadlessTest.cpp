@@ -164,6 +164,52 @@ TEST_F(Headless, AFormIsScaledByDensityThenByTheTextHeightItMeasures) {
     }
 }
 
+TEST_F(Headless, MovedToAScreenOfAnotherDensityTheFormIsLaidOutAgainByTheSameRules) {
+    struct Case {
+        int from, to;
+        int fontHeight;
+        forms::native::Size client;
+        forms::native::Rect edit1;
+    } const cases[] = {
+        {96, 144, -17, {308, 154}, {12, 62, 154, 32}},
+        {96, 120, -14, {246, 123}, {10, 49, 123, 26}},
+        {144, 96, -11, {200, 100}, {8, 40, 100, 21}},  // back to the layout as stored
+        {192, 192, -22, {400, 200}, {16, 80, 200, 42}},
+    };
+    // The text height each character height measures, as a font would.
+    const auto textHeight = [](int characterHeight) {
+        switch (characterHeight) {
+            case 11: return 13;
+            case 14: return 16;
+            case 17: return 20;
+            case 22: return 26;
+        }
+        return 0;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + " dpi");
+        Current().pixelsPerInch = c.from;
+        Current().textHeight = textHeight;
+        TTestForm* form = NewForm();
+        form->Show();
+        form->Edit2->SetText("typed");
+        ControlOf(form->Edit2).ClickedByMouse();
+        auto& window = WindowOf(form);
+        window.MoveToDensity(c.to, {1500, 40});
+        EXPECT_EQ(window.fontHeight, c.fontHeight);
+        EXPECT_EQ(window.client, c.client);
+        EXPECT_EQ(window.position, (forms::native::Point{1500, 40}));
+        EXPECT_EQ(ControlOf(form->Edit1).bounds, c.edit1);
+        EXPECT_EQ(ControlOf(form->Label1).bounds.height, textHeight(-c.fontHeight));
+        // Nothing else changes: texts, focus, selection.
+        EXPECT_EQ(form->Edit2->Text(), "typed");
+        EXPECT_EQ(form->Edit1->Text(), "one");
+        EXPECT_TRUE(form->Edit2->Focused());
+        EXPECT_FALSE(ControlOf(form->Edit2).selectedAll);
+        delete form;
+    }
+}
+
 TEST_F(Headless, ControlsAreNamedAndTakeTheirStoredTexts) {
     TTestForm* form = NewForm();
     EXPECT_EQ(ControlOf(form->Edit1).name, "Edit1");

@@ -1,5 +1,6 @@
 // The stored layout of a form: the values a form and its controls are created
-// with, kept as constant data by the program that owns the form.
+// with, kept as constant data by the program that owns the form. A form
+// keeps referring to it, to lay itself out again on another screen.
 #pragma once
 
 #include <span>

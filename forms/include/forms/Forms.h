@@ -104,11 +104,13 @@ private:
     friend class TWinControl;   // moves itself in the tab order
     class Events;
 
-    void CreateControls(const TFormLayout& Layout, const TextHeightScale& Scale);
+    void CreateControls(const TFormLayout& Layout);
+    void LayOut(int PixelsPerInch, int Left, int Top);
     void ShowIn(native::ShowState State);
     void GiveFocusBack();
     [[noreturn]] static void MissingComponent(std::string_view Name);
 
+    TFormLayout layout_;  // its data lives as long as the program
     std::unique_ptr<Events> events_;
     std::unique_ptr<native::Window> native_;
     std::vector<TWinControl*> tabList_;
