@@ -9,9 +9,10 @@ TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
                xvfb xauth openbox xdotool x11-utils x11-xserver-utils
                desktop-file-utils appstream dpkg-dev)
 
-# To cross-build the 32-bit Windows program and test it under Wine (wine32
+# To cross-build the 32-bit Windows program, package it (NSIS) and test it
+# under Wine (wine32
 # is an i386 package: see ensure_i386).
-WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386)
+WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 nsis)
 
 # ensure_i386: lets apt install i386 packages, as wine32 is.
 ensure_i386() {

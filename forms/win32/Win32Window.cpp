@@ -37,17 +37,14 @@ DWORD StyleOf(TBorderStyle border) {
 }
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 
-// Calls of Windows 10 (1607) and later, where there are any.
+// A call of Windows 10 (1607) and later, where there is one.
 template <class Function>
 Function FromUser32(const char* name) {
     FARPROC found = GetProcAddress(GetModuleHandleW(L"user32.dll"), name);
     return reinterpret_cast<Function>(reinterpret_cast<void*>(found));
 }
 using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
-using AdjustWindowRectExForDpiCall = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
 const auto kGetDpiForWindow = FromUser32<GetDpiForWindowCall>("GetDpiForWindow");
-const auto kAdjustWindowRectExForDpi =
-    FromUser32<AdjustWindowRectExForDpiCall>("AdjustWindowRectExForDpi");
 
 class Window;
 
@@ -208,18 +205,22 @@ public:
     std::string Caption() const override { return ToUtf8(WindowText(handle_)); }
 
     void Place(native::Point position, native::Size client, TBorderStyle border) override {
-        const DWORD style = StyleOf(border);
-        SetWindowLongPtrW(handle_, GWL_STYLE, static_cast<LONG_PTR>(style));
-        // The frame around the client area, as thick as this density makes it.
-        RECT outer{0, 0, client.width, client.height};
-        if (kAdjustWindowRectExForDpi != nullptr) {
-            kAdjustWindowRectExForDpi(&outer, style, FALSE, kFormExStyle,
-                                      static_cast<UINT>(PixelsPerInch()));
-        } else {
-            AdjustWindowRectEx(&outer, style, FALSE, kFormExStyle);
+        const auto style = static_cast<LONG_PTR>(StyleOf(border));
+        if (GetWindowLongPtrW(handle_, GWL_STYLE) != style) {
+            SetWindowLongPtrW(handle_, GWL_STYLE, style);
+            SetWindowPos(
+                handle_, nullptr, 0, 0, 0, 0,
+                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         }
-        SetWindowPos(handle_, nullptr, position.x, position.y, outer.right - outer.left,
-                     outer.bottom - outer.top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        // The frame around the client area as the window has it now: as
+        // thick as its monitor's density makes it.
+        RECT outer{}, inner{};
+        GetWindowRect(handle_, &outer);
+        GetClientRect(handle_, &inner);
+        const int frameWidth = (outer.right - outer.left) - inner.right;
+        const int frameHeight = (outer.bottom - outer.top) - inner.bottom;
+        SetWindowPos(handle_, nullptr, position.x, position.y, client.width + frameWidth,
+                     client.height + frameHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
     // The dialog manager goes through the controls in their z-order.

@@ -179,10 +179,14 @@ TEST_F(Headless, MovedToAScreenOfAnotherDensityTheFormIsLaidOutAgainByTheSameRul
     // The text height each character height measures, as a font would.
     const auto textHeight = [](int characterHeight) {
         switch (characterHeight) {
-            case 11: return 13;
-            case 14: return 16;
-            case 17: return 20;
-            case 22: return 26;
+            case 11:
+                return 13;
+            case 14:
+                return 16;
+            case 17:
+                return 20;
+            case 22:
+                return 26;
         }
         return 0;
     };

@@ -1,20 +1,29 @@
-// window_driver PROGRAM.EXE
+// window_driver PROGRAM.EXE DPI VERSION
 //
 // Drives the real Windows program the way its user's actions arrive: by
 // window messages and keyboard input. Sets the edits' texts, presses the
 // button, reads the results, finds the error box and reads its caption and
 // text, presses OK, walks the tab order, and closes the window. Prints
 // "N passed, N failed" and exits non-zero on any failure.
+// Before windows.h, whose DEFAULT_CHARSET is a macro.
+#include "forms/FormLayout.h"
+
 #ifndef UNICODE
 #define UNICODE
 #endif
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+// The program's stored layout, which the window must show.
+extern const forms::TFormLayout Form1Layout;
 
 namespace {
 
@@ -202,22 +211,18 @@ bool Activate(const Program& program) {
     return WaitFor([&] { return GetForegroundWindow() == program.form; }, 3000);
 }
 
-// The text height of the window's font on this screen, made the way the
-// program must make it: "MS Sans Serif", 11 pixels at 96 dpi, scaled to the
-// screen's density.
-int ExpectedTextHeight(int dpi) {
-    const int height = dpi == 96 ? -11 : MulDiv(-11, dpi, 96);
-    HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
-    HDC screen = GetDC(nullptr);
-    HGDIOBJ previous = SelectObject(screen, font);
-    TEXTMETRICW metrics{};
-    GetTextMetricsW(screen, &metrics);
-    SelectObject(screen, previous);
-    ReleaseDC(nullptr, screen);
-    DeleteObject(font);
-    return metrics.tmHeight;
+// The text height of "MS Sans Serif" as the test's Wine prefix has it (the
+// face is pinned there to DejaVu Sans): 11 pixels at 96 dpi measure 13, as
+// the layout was made for; 17 at 144 dpi (16.5, rounded away from zero)
+// measure 20.
+int PinnedTextHeight(int dpi) {
+    switch (dpi) {
+        case 96:
+            return 13;
+        case 144:
+            return 20;
+    }
+    return 0;
 }
 
 int ScreenDpi() {
@@ -225,6 +230,124 @@ int ScreenDpi() {
     const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
     ReleaseDC(nullptr, screen);
     return dpi;
+}
+
+RECT ClientBounds(HWND form, HWND child) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, form, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+std::string Describe(const RECT& r) {
+    return std::to_string(r.left) + ", " + std::to_string(r.top) + ", " +
+           std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top);
+}
+
+// The control of each row of the stored layout: the child of its kind
+// showing the row's text, the nearest to the row's place where two do.
+std::vector<HWND> ControlsOfTheLayout(HWND form, int textHeight) {
+    std::vector<HWND> children;
+    EnumChildWindows(form, CollectChild, reinterpret_cast<LPARAM>(&children));
+    std::vector<HWND> found;
+    for (const forms::TControlLayout& row : Form1Layout.Controls) {
+        const wchar_t* kind = row.Kind == forms::TControlKind::Label  ? L"Static"
+                              : row.Kind == forms::TControlKind::Edit ? L"Edit"
+                                                                      : L"Button";
+        const std::wstring text(row.Text.begin(), row.Text.end());
+        HWND best = nullptr;
+        long bestDistance = 0;
+        for (HWND child : children) {
+            if (lstrcmpiW(ClassOf(child).c_str(), kind) != 0) continue;
+            if (Utf8(TextOf(child)) != std::string(row.Text)) continue;
+            const RECT r = ClientBounds(form, child);
+            const long distance = std::labs(r.left - MulDiv(row.Left, textHeight, 13)) +
+                                  std::labs(r.top - MulDiv(row.Top, textHeight, 13));
+            if (best == nullptr || distance < bestDistance) {
+                best = child;
+                bestDistance = distance;
+            }
+        }
+        found.push_back(best);
+    }
+    return found;
+}
+
+// The window as the stored layout says, scaled by the text height over the
+// stored 13: its client area, and every control's place and size (a label's
+// width is its caption's).
+void CheckLayout(HWND form, const std::vector<HWND>& controls, int textHeight,
+                 const std::string& when) {
+    auto scaled = [textHeight](int value) {
+        return textHeight == Form1Layout.TextHeight
+                   ? value
+                   : MulDiv(value, textHeight, Form1Layout.TextHeight);
+    };
+    RECT client{};
+    GetClientRect(form, &client);
+    Check(client.right == scaled(Form1Layout.ClientWidth) &&
+              client.bottom == scaled(Form1Layout.ClientHeight),
+          when + ": the client area is " + std::to_string(scaled(Form1Layout.ClientWidth)) + " x " +
+              std::to_string(scaled(Form1Layout.ClientHeight)) + ", not " +
+              std::to_string(client.right) + " x " + std::to_string(client.bottom));
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const forms::TControlLayout& row = Form1Layout.Controls[i];
+        const std::string name(row.Name);
+        if (controls[i] == nullptr) {
+            Check(false, when + ": " + name + " is on the window");
+            continue;
+        }
+        const RECT r = ClientBounds(form, controls[i]);
+        const bool label = row.Kind == forms::TControlKind::Label;
+        const RECT expected{scaled(row.Left), scaled(row.Top),
+                            scaled(row.Left) + (label ? r.right - r.left : scaled(row.Width)),
+                            scaled(row.Top) + (label ? textHeight : scaled(row.Height))};
+        Check(EqualRect(&r, &expected) != FALSE,
+              when + ": " + name + " at " + Describe(expected) + ", not " + Describe(r));
+    }
+}
+
+// Sends the window WM_DPICHANGED as Windows does when it moves to a monitor
+// of `dpi`, with the rectangle Windows suggests, written into the program's
+// own memory where the message's pointer must point.
+bool SendDensityChange(const PROCESS_INFORMATION& process, HWND form, int dpi, RECT suggested) {
+    void* remote = VirtualAllocEx(process.hProcess, nullptr, sizeof suggested,
+                                  MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (remote == nullptr) return false;
+    bool sent = WriteProcessMemory(process.hProcess, remote, &suggested, sizeof suggested, nullptr);
+    DWORD_PTR result = 0;
+    sent = sent && SendMessageTimeoutW(form, WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                                       reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 5000,
+                                       &result) != 0;
+    VirtualFreeEx(process.hProcess, remote, 0, MEM_RELEASE);
+    return sent;
+}
+
+std::wstring VersionValue(const std::wstring& exe, const wchar_t* name) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(exe.c_str(), &ignored);
+    if (size == 0) return {};
+    std::vector<BYTE> data(size);
+    if (!GetFileVersionInfoW(exe.c_str(), 0, size, data.data())) return {};
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\000004B0\\") + name;
+    if (!VerQueryValueW(data.data(), path.c_str(), &value, &length) || length == 0) return {};
+    return static_cast<const wchar_t*>(value);
+}
+
+std::string ManifestOf(const std::wstring& exe) {
+    HMODULE module = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (module == nullptr) return {};
+    std::string text;
+    if (HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))) {
+        if (HGLOBAL loaded = LoadResource(module, resource)) {
+            text.assign(static_cast<const char*>(LockResource(loaded)),
+                        SizeofResource(module, resource));
+        }
+    }
+    FreeLibrary(module);
+    return text;
 }
 
 std::wstring Directory(const std::wstring& path) {
@@ -255,25 +378,16 @@ int wmain(int argc, wchar_t* argv[]) {
           "the title bar offers the system menu, minimise and maximise");
     Check(!IsZoomed(p.form) && !IsIconic(p.form), "it starts in its normal state");
 
-    // The layout, scaled by the measured text height over the stored 13.
-    const int h = ExpectedTextHeight(dpi);
-    std::printf("screen at %d dpi, the window's font %d pixels high\n", dpi, h);
-    auto scaled = [h](int value) { return h == 13 ? value : MulDiv(value, h, 13); };
-    if (dpi != 96) Check(h != 13, "a denser screen gives a taller font");
-    RECT client{};
-    GetClientRect(p.form, &client);
-    Check(client.right == scaled(343) && client.bottom == scaled(136),
-          "the client area is 343 x 136, scaled");
+    // The layout, scaled by the text height of the pinned font over the
+    // stored 13: at 96 dpi exactly as stored.
+    const int h = PinnedTextHeight(dpi);
+    std::printf("screen at %d dpi, where the pinned font measures %d pixels\n", dpi, h);
+    Check(h != 0, "the run is at a density whose text height the test knows");
+    const std::vector<HWND> controls = ControlsOfTheLayout(p.form, h);
+    CheckLayout(p.form, controls, h, "at start");
     RECT frame{};
     GetWindowRect(p.form, &frame);
     Check(frame.left == 192 && frame.top == 124, "the window stands at 192, 124");
-    const POINT edit4 = p.Position(p.edit[3]);
-    RECT edit4Size{};
-    GetWindowRect(p.edit[3], &edit4Size);
-    Check(edit4.x == scaled(216) && edit4.y == scaled(88) &&
-              edit4Size.right - edit4Size.left == scaled(105) &&
-              edit4Size.bottom - edit4Size.top == scaled(21),
-          "Edit4 stands at 216, 88, 105 x 21, scaled");
     Check(TextOf(p.edit[0]) == L"Edit1" && TextOf(p.edit[1]) == L"Edit2" &&
               TextOf(p.edit[2]) == L"Edit3" && TextOf(p.edit[3]) == L"Edit4",
           "the fields show Edit1 to Edit4");
@@ -418,6 +532,23 @@ int wmain(int argc, wchar_t* argv[]) {
         Check(p.Focused() == order[step],
               "Shift+Tab goes the other way, back to number " + std::to_string(step));
     }
+    // Ctrl+A selects the whole text, as the system's current edit does.
+    SendMessageW(p.edit[0], EM_SETSEL, 1, 1);
+    {
+        INPUT keys[4] = {};
+        for (INPUT& i : keys) i.type = INPUT_KEYBOARD;
+        keys[0].ki.wVk = VK_CONTROL;
+        keys[1].ki.wVk = 'A';
+        keys[2].ki.wVk = 'A';
+        keys[2].ki.dwFlags = KEYEVENTF_KEYUP;
+        keys[3].ki.wVk = VK_CONTROL;
+        keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(4, keys, sizeof(INPUT));
+        Sleep(150);
+    }
+    SendMessageW(p.edit[0], EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                 reinterpret_cast<LPARAM>(&to));
+    Check(from == 0 && to == TextOf(p.edit[0]).size(), "Ctrl+A in an edit selects all its text");
     // Now in Edit1: Enter and Escape do nothing.
     Keys({VK_RETURN});
     Keys({VK_ESCAPE});
@@ -477,6 +608,55 @@ int wmain(int argc, wchar_t* argv[]) {
         q.Kill();
     }
     DeleteFileW(renamed.c_str());
+
+    // Moved to a monitor of 144 dpi and back: the same rules again, in the
+    // place Windows suggests, with every text and the focus kept.
+    if (dpi == 96) {
+        Program moved;
+        Check(moved.Start(exe), "a copy starts for the move between monitors");
+        if (moved.form != nullptr) {
+            const std::vector<HWND> its = ControlsOfTheLayout(moved.form, 13);
+            SetTextOf(moved.edit[1], L"typed");
+            HWND focused = moved.Focused();
+            Check(SendDensityChange(moved.process, moved.form, 144, RECT{400, 300, 1000, 700}),
+                  "WM_DPICHANGED reaches the window");
+            CheckLayout(moved.form, its, PinnedTextHeight(144), "moved to 144 dpi");
+            RECT at{};
+            GetWindowRect(moved.form, &at);
+            Check(at.left == 400 && at.top == 300,
+                  "it stands where Windows suggested, at 400, 300");
+            Check(TextOf(moved.edit[1]) == L"typed" && TextOf(moved.edit[0]) == L"Edit1",
+                  "every text is kept");
+            Check(moved.Focused() == focused, "the focus is kept");
+            Check(SendDensityChange(moved.process, moved.form, 96, RECT{192, 124, 600, 400}),
+                  "WM_DPICHANGED back to 96 dpi reaches the window");
+            CheckLayout(moved.form, its, 13, "back at 96 dpi");
+            moved.Kill();
+        }
+    }
+
+    // What Windows knows of the program before it starts it: its version,
+    // and its manifest.
+    const std::wstring version = argc > 3 ? argv[3] : L"";
+    Check(VersionValue(exe, L"FileDescription") == L"See what by reference and by value mean",
+          "the version resource describes the program");
+    Check(VersionValue(exe, L"ProductName") == L"RefVal", "names its product RefVal");
+    Check(VersionValue(exe, L"FileVersion") == version &&
+              VersionValue(exe, L"ProductVersion") == version,
+          "gives the project's version " + Utf8(version));
+    Check(VersionValue(exe, L"OriginalFilename") == L"RefVal.exe" &&
+              VersionValue(exe, L"InternalName") == L"RefVal",
+          "and its original and internal names");
+    Check(VersionValue(exe, L"LegalCopyright").find(L"The RefVal developers") != std::wstring::npos,
+          "and a copyright line naming the project");
+    const std::string manifest = ManifestOf(exe);
+    for (const char* part :
+         {"PerMonitorV2, PerMonitor", "true/pm", "Microsoft.Windows.Common-Controls",
+          "version=\"6.0.0.0\"", "level=\"asInvoker\"", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+          "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+          "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
+        Check(manifest.find(part) != std::string::npos, std::string("the manifest says ") + part);
+    }
 
     // Asked to start maximised, or minimised without activation.
     Program big;

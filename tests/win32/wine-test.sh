@@ -9,7 +9,7 @@ build=$(cd "$1" && pwd)
 command -v wine >/dev/null || { echo "wine-test: wine is not installed" >&2; exit 1; }
 
 work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 cleanup() {
     timeout 20 wineserver -k >/dev/null 2>&1
     rm -rf "$work"
@@ -22,6 +22,17 @@ if ! timeout 180 wineboot --init >"$work/wineboot.log" 2>&1; then
     exit 1
 fi
 
+# The window's face, "MS Sans Serif", is pinned to a font whose text height
+# the driver knows, DejaVu Sans: at 96 dpi it measures 13, as the layout was
+# made for.
+timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /t REG_SZ \
+    /d 'DejaVu Sans' /f >/dev/null 2>&1
+
+size=$(stat -c %s "$build/app/RefVal.exe")
+echo "RefVal.exe: $size bytes ($((size / 1024)) KiB; at most 256 KiB)"
+(( size <= 256 * 1024 )) || { echo "FAILED: RefVal.exe is over 256 KiB" >&2; small=1; }
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+
 # The program runs from a folder of its own, where the driver may copy it.
 cp "$build/app/RefVal.exe" "$build/tests/win32/window_driver.exe" "$work/"
 drive() {  # drive DPI: the driver, on a screen of that density
@@ -29,7 +40,7 @@ drive() {  # drive DPI: the driver, on a screen of that density
     timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
         >/dev/null 2>&1
     echo "== at $1 dpi"
-    timeout 300 wine "$work/window_driver.exe" "$(winepath -w "$work/RefVal.exe")" "$1"
+    timeout 300 wine "$work/window_driver.exe" "$(winepath -w "$work/RefVal.exe")" "$1" "$version"
     local status=$?
     if [[ $status == 124 ]]; then echo "wine-test: the driver did not finish within 300 s" >&2; fi
     return "$status"
@@ -39,4 +50,4 @@ drive 96
 at96=$?
 drive 144
 at144=$?
-[[ $at96 == 0 && $at144 == 0 ]]
+[[ $at96 == 0 && $at144 == 0 && -z ${small:-} ]]
