@@ -10,8 +10,7 @@ TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
                desktop-file-utils appstream dpkg-dev)
 
 # To cross-build the 32-bit Windows program, package it (NSIS) and test it
-# under Wine (wine32
-# is an i386 package: see ensure_i386).
+# under Wine (wine32 is an i386 package: see ensure_i386).
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 nsis)
 
 # ensure_i386: lets apt install i386 packages, as wine32 is.
