@@ -32,7 +32,7 @@ start() {
 # so that keys and clicks reach it.
 activate() {
     local active
-    for _ in $(seq 50); do
+    for _ in $(seq 20); do
         timeout 2 xdotool windowactivate --sync "$window" >/dev/null 2>&1
         active=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | awk '{print $NF}')
         [[ -n $active ]] && (( active == window )) && { sleep 0.1; return 0; }
@@ -75,6 +75,19 @@ close_by() {
 }
 property() { xprop -id "$window" "$1" 2>/dev/null; }
 
+# Presses OK in the error box captioned $1 until it is gone, for up to 10 s.
+answer_box() {
+    local box
+    for _ in $(seq 10); do
+        box=$(xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null | head -n 1)
+        [[ -z $box ]] && return 0
+        timeout 2 xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1 ||
+            xdotool key --window "$box" Return
+        sleep 0.5
+    done
+    return 1
+}
+
 # The error box is captioned with the program's file name, without its
 # directory and all after the first ".", every letter after the first small.
 cp "$program" "$work/ÉCOLE Demo.Test.EXE"
@@ -92,10 +105,7 @@ check "minimise and maximise are asked of the window manager" \
 xdotool mousemove --window "$window" 180 60 click 1
 box=$(find_window '^École demo$')
 check "a bad number opens the error box, captioned École demo" test -n "$box"
-xdotool key --window "$box" Return
-sleep 0.3
-check "OK closes the box" \
-    test -z "$(xdotool search --all --onlyvisible --pid "$pid" --name '^École demo$')"
+check "OK closes the box" answer_box 'École demo'
 check "and the program goes on" still_running
 close_by xdotool key alt+F4
 check "Alt+F4 ends the program with exit code 0" exited_with 0
@@ -113,13 +123,13 @@ close_by xdotool mousemove $((x + w + right - top / 2)) $((y - top / 2)) click 1
 check "the close button ends it with exit code 0" exited_with 0
 
 # Started through a link, the title is the link's name, not the program's.
-ln -s "$program" "$work/ZZTop.x"
+ln -s "$(realpath "$program")" "$work/ZZTop.x"
 start "$work/ZZTop.x"
 check "started through a link, the window appears" test -n "$window"
 xdotool mousemove --window "$window" 180 60 click 1
 box=$(find_window '^Zztop$')
 check "the error box is captioned with the link's name, Zztop" test -n "$box"
-[[ -n $box ]] && xdotool key --window "$box" Return
+check "OK closes it" answer_box Zztop
 close_by xdotool key alt+F4
 check "and Alt+F4 ends it with exit code 0" exited_with 0
 
