@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# program-test.sh PROGRAM
+# program-test.sh PROGRAM ICON-MATCHES ICON-FOLDER
 #
 # The real program as a user meets it, on an X display with a window
 # manager (run it under tools/with-x-server): started under an unusual file
@@ -8,6 +8,8 @@
 set -uo pipefail
 
 program=$1
+icon_matches=$2  # whether _NET_WM_ICON holds a PNG's picture
+icons=$3         # the program's icon, rendered from its SVG
 caption="Передача по ссылке и значению"
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
 work=$(mktemp -d)
@@ -73,7 +75,7 @@ close_by() {
         done
     done
 }
-property() { xprop -id "$window" "$1" 2>/dev/null; }
+property() { xprop -id "$window" "${@:2}" "$1" 2>/dev/null; }
 
 # Presses OK in the error box captioned $1 until it is gone, for up to 10 s.
 answer_box() {
@@ -93,7 +95,19 @@ answer_box() {
 cp "$program" "$work/ÉCOLE Demo.Test.EXE"
 start "$work/ÉCOLE Demo.Test.EXE"
 check "the window appears" test -n "$window"
-check "it carries its icon" bash -c "xprop -id $window _NET_WM_ICON | grep -q 'Icon ('"
+# Its own pictures, not the window manager's stand-in: each size as drawn.
+carries_picture() {  # carries_picture SIZE
+    local carried
+    for _ in $(seq 20); do
+        carried=$(property _NET_WM_ICON -notype -f _NET_WM_ICON 32c)
+        [[ $carried == *=* ]] && break
+        sleep 0.1
+    done
+    "$icon_matches" "$icons/MAINICON-$1.png" <<<"$carried"
+}
+for size in 16 32 48; do
+    check "it carries its own ${size}x$size icon" carries_picture "$size"
+done
 check "it starts neither maximised nor minimised" \
     bash -c "! xprop -id $window _NET_WM_STATE | grep -Eq 'HIDDEN|MAXIMIZED'"
 check "the border offers no resizing" \

@@ -32,6 +32,7 @@ check "apt can install it here" \
 
 dpkg-deb -x "$deb" "$work/root"
 check "the packaged program works" \
-    "$here/../../tools/with-x-server" "$here/../app/program-test.sh" "$work/root/usr/bin/refval"
+    "$here/../../tools/with-x-server" "$here/../app/program-test.sh" "$work/root/usr/bin/refval" \
+    "$build/tests/app/icon_matches" "$here/../../app/icons"
 
 checks_done
