@@ -2,7 +2,9 @@
 # Sourced by the run and test scripts.
 
 # To build and run the program.
-RUN_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-core)
+# Qt's translations give its own texts (an edit's menu) the desktop's language.
+RUN_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-core
+              qt6-translations-l10n)
 
 # To build and run every test and benchmark as well.
 TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev

@@ -6,10 +6,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
+#include <QTranslator>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -33,10 +42,10 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext&, const QStr
         gStartupMessages.append(message);
         return;
     }
-    // The toolkit's last word before giving up names the cause best
-    // ("could not connect to display :1").
+    // The toolkit's first word names the cause ("could not connect to
+    // display :1"); what follows is what it then failed to do.
     const QString reason =
-        gStartupMessages.isEmpty() ? message.section('\n', 0, 0) : gStartupMessages.back();
+        gStartupMessages.isEmpty() ? message.section('\n', 0, 0) : gStartupMessages.front();
     std::fprintf(stderr, "%s: no display could be opened (%s)\n", gProgramName.c_str(),
                  reason.toLocal8Bit().constData());
     std::fflush(stderr);
@@ -61,6 +70,24 @@ public:
           copy_(box.copyRequested) {
         setTextFormat(Qt::PlainText);
         setWindowModality(Qt::ApplicationModal);
+        // A dialog of its owner: a title and a close button, nothing to
+        // minimise or maximise, and no task-bar entry of its own.
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+        // Wide enough for its longest run without a space, which it could
+        // not break, as far as the screen allows.
+        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            const QFontMetrics metrics(label->font());
+            int widest = 0;
+            for (const QString& run : text().split(QRegularExpression(QStringLiteral("[ \n]")))) {
+                widest = std::max(widest, metrics.horizontalAdvance(run));
+            }
+            const QScreen* screen =
+                parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+            const int room =
+                screen != nullptr ? screen->availableGeometry().width() * 9 / 10 : widest;
+            label->setMinimumWidth(std::min(widest, room));
+        }
     }
 
 protected:
@@ -98,6 +125,18 @@ public:
         }
         // Closing the main form ends the program; no other window decides.
         QApplication::setQuitOnLastWindowClosed(false);
+        // The program's desktop entry, where it has one: its windows are
+        // matched with its launcher, and on Wayland given its icon.
+        if (QFile name(QStringLiteral(":/forms/desktop-file-name"));
+            name.open(QIODevice::ReadOnly)) {
+            QGuiApplication::setDesktopFileName(QString::fromUtf8(name.readAll()).trimmed());
+        }
+        // The toolkit's own texts (an edit's context menu, say) in the
+        // desktop's language, where Qt's translations are installed.
+        if (translator_.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(&translator_);
+        }
     }
 
     std::string ProgramFileName() const override { return fileName_; }
@@ -140,6 +179,7 @@ private:
     int argc_ = 1;
     std::array<char*, 2> argv_{};
     std::optional<QApplication> app_;
+    QTranslator translator_;  // declared after the application: goes before it
 };
 
 }  // namespace

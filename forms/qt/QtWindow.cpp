@@ -1,4 +1,6 @@
 // Windows and controls on Qt Widgets.
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QFontDatabase>
@@ -169,6 +171,15 @@ private:
     native::WindowEvents& events_;
 };
 
+// A screen reader announces a window by a frame's name: the form is one,
+// named by its caption. (A plain QWidget is a client area, a "filler".)
+QAccessibleInterface* FormAccessible(const QString& /*className*/, QObject* object) {
+    if (auto* form = dynamic_cast<FormWidget*>(object)) {
+        return new QAccessibleWidget(form, QAccessible::Window);
+    }
+    return nullptr;
+}
+
 QPalette::ColorRole RoleOf(TColor color) {
     switch (color) {
         case TColor::clBtnFace:
@@ -184,6 +195,11 @@ QPalette::ColorRole RoleOf(TColor color) {
 class Window final : public native::Window {
 public:
     explicit Window(native::WindowEvents& events) : widget_(std::make_unique<FormWidget>(events)) {
+        static const bool accessible = [] {
+            QAccessible::installFactory(FormAccessible);
+            return true;
+        }();
+        (void)accessible;
         widget_->setAutoFillBackground(true);
     }
 

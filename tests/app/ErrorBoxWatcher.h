@@ -6,12 +6,15 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 struct SeenErrorBox {
@@ -24,6 +27,8 @@ struct SeenErrorBox {
     Qt::WindowModality modality = Qt::NonModal;
     Qt::TextFormat labelFormat = Qt::AutoText;
     QString labelText;
+    int widestRun = 0;              // the widest run without a space, as drawn
+    int labelWidth = 0;             // and the width the text has to itself
     QRect frame;                    // where the box stood
     QRect screen;                   // and the screen area it had
     QString copied;                 // what Ctrl+C in the box put on the clipboard
@@ -81,6 +86,11 @@ inline SeenErrorBox TakeErrorBox(const std::function<void()>& press, int timeout
             if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
                 seen.labelFormat = label->textFormat();
                 seen.labelText = label->text();
+                const QFontMetrics metrics(label->font());
+                for (const QString& run : label->text().split(QRegularExpression("[ \n]"))) {
+                    seen.widestRun = std::max(seen.widestRun, metrics.horizontalAdvance(run));
+                }
+                seen.labelWidth = label->contentsRect().width();
             }
             if (QAbstractButton* ok = box->button(QMessageBox::Ok)) seen.buttonText = ok->text();
             detail::CollectAccessible(QAccessible::queryAccessibleInterface(box), seen);

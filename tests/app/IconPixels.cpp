@@ -8,7 +8,8 @@
 
 int main(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) {
-        const QImage image = QImage(QString::fromLocal8Bit(argv[i])).convertToFormat(QImage::Format_ARGB32);
+        const QImage image =
+            QImage(QString::fromLocal8Bit(argv[i])).convertToFormat(QImage::Format_ARGB32);
         if (image.isNull()) {
             std::fprintf(stderr, "icon_pixels: cannot read %s\n", argv[i]);
             return 1;

@@ -7,11 +7,14 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <cstdlib>
+#include <memory>
 
 #include "Calculation.h"
 #include "ErrorBoxWatcher.h"
@@ -379,6 +382,26 @@ private slots:
         QCOMPARE(form->Edit3->Text(), std::string("Edit3"));
     }
 
+    void everyCharacterKeptIsOnScreen() {
+        // A thousand nines: kept as 700 and 200 around " … ", in lines that
+        // the box shows whole, on the screen.
+        form->Edit1->SetText(std::string(1000, '9'));
+        const SeenErrorBox box =
+            TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
+        QVERIFY(box.shown);
+        QVERIFY2(box.screen.contains(box.frame), qPrintable(QString("box %1x%2 at %3,%4")
+                                                                .arg(box.frame.width())
+                                                                .arg(box.frame.height())
+                                                                .arg(box.frame.x())
+                                                                .arg(box.frame.y())));
+        QVERIFY2(box.widestRun <= box.labelWidth,
+                 qPrintable(
+                     QString("a run %1 px wide in %2 px").arg(box.widestRun).arg(box.labelWidth)));
+        const QString kept = QString(box.labelText).remove(u'\n');
+        QCOMPARE(kept, "'" + QString(699, u'9') + " \u2026 " + QString(169, u'9') +
+                           "' is not a valid integer value.");
+    }
+
     void aShortMessageIsCopiedWhole() {
         form->Edit2->SetText("2");
         form->Edit1->SetText("<i>1</i>");
@@ -411,6 +434,11 @@ private slots:
             QCOMPARE(labelledBy.front().first->object(), WidgetOf(f.label));
         }
 
+        // The window is a frame, named by its caption.
+        QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(window);
+        QCOMPARE(frame->role(), QAccessible::Window);
+        QCOMPARE(frame->text(QAccessible::Name), QString("Передача по ссылке и значению"));
+
         QAccessibleInterface* button =
             QAccessible::queryAccessibleInterface(WidgetOf(form->Button1));
         QCOMPARE(button->role(), QAccessible::PushButton);
@@ -435,6 +463,17 @@ private slots:
                  qPrintable(box.accessibleTexts.join(" | ")));
         QCOMPARE(box.accessibleButtons, QStringList{box.buttonText});
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void theFieldsMenuSpeaksTheDesktopsLanguage() {
+        // An edit's context menu is the toolkit's: in Russian on a Russian
+        // desktop, as the window itself is.
+        std::unique_ptr<QMenu> menu(LineEdit(form->Edit1)->createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* action : menu->actions()) texts << action->text().section(u'\t', 0, 0);
+        const bool russian = QLocale::system().language() == QLocale::Russian;
+        const QString copy = russian ? QString("&Копировать") : QString("&Copy");
+        QVERIFY2(texts.contains(copy), qPrintable(texts.join(" | ")));
     }
 
     void enlargingTheWindowLeavesEveryControlInPlace() {

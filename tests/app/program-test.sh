@@ -119,6 +119,14 @@ check "minimise and maximise are asked of the window manager" \
 xdotool mousemove --window "$window" 180 60 click 1
 box=$(find_window '^École demo$')
 check "a bad number opens the error box, captioned École demo" test -n "$box"
+# A dialog of the window: no buttons to minimise or maximise it (the Motif
+# hints' decorations), and no window of its own to the task bar.
+box_decorations() { xprop -id "$box" _MOTIF_WM_HINTS 2>/dev/null | sed 's/.*= //' | cut -d, -f3; }
+check "the box offers no minimise or maximise button" \
+    bash -c '[[ -n $1 ]] && (( ($1 & 0x60) == 0 ))' _ "$(box_decorations)"
+check "the box is a dialog of the window" \
+    bash -c 'xprop -id "$1" WM_TRANSIENT_FOR | grep -q "$(printf "0x%x" "$2")" &&
+             xprop -id "$1" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG' _ "$box" "$window"
 check "OK closes the box" answer_box 'École demo'
 check "and the program goes on" still_running
 close_by xdotool key alt+F4
@@ -161,6 +169,15 @@ timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" >"$wo
 status=$?
 check "without a display it exits with code 1" test "$status" = 1
 check "saying so on one line" test "$(wc -l <"$work/out")" = 1
-check "that names the display" grep -q "display" "$work/out"
+check "that names the cause" grep -q "could not connect to display" "$work/out"
+
+# Started as its desktop entry starts it, its window's class is the one the
+# entry names (StartupWMClass), so that docks match window and launcher.
+ln -s "$(realpath "$program")" "$work/refval"
+start "$work/refval"
+check "the window's class is refval, as its desktop entry says" \
+    bash -c 'xprop -id "$1" WM_CLASS | grep -qx "WM_CLASS(STRING) = \"refval\", \"refval\""' _ "$window"
+close_by xdotool key alt+F4
+check "and Alt+F4 ends it" exited_with 0
 
 checks_done

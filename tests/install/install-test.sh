@@ -25,6 +25,7 @@ check "the desktop entry is there" test -f "$desktop"
 check "desktop-file-validate accepts it" desktop-file-validate "$desktop"
 check "it starts the installed program" grep -qx 'Exec=refval' "$desktop"
 check "it names the installed icon" grep -qx "Icon=$id" "$desktop"
+check "and the program's window class" grep -qx "StartupWMClass=refval" "$desktop"
 icons=$prefix/share/icons/hicolor
 check "the scalable icon is SVG" grep -q '<svg' "$icons/scalable/apps/$id.svg"
 for size in 16 24 32 48 64 128 256; do

@@ -19,6 +19,8 @@ depends=$(dpkg-deb -f "$deb" Depends 2>/dev/null)
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libstdc++6 libxcb1; do
     check "it depends on $library" grep -q "$library" <<<"$depends"
 done
+check "it recommends Qt's translations" \
+    bash -c 'dpkg-deb -f "$1" Recommends | grep -q qt6-translations-l10n' _ "$deb"
 contents=$(dpkg-deb -c "$deb" 2>/dev/null)
 for file in usr/bin/refval usr/share/applications/io.github.refval.RefVal.desktop \
     usr/share/metainfo/io.github.refval.RefVal.metainfo.xml \
