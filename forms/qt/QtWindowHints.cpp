@@ -69,7 +69,12 @@ void ApplyBorderStyle(QWidget& window, TBorderStyle style) {
         return;
     }
 #endif
-    window.setFixedSize(window.size());
+    // Elsewhere (Wayland) no window can be fixed in size and still be
+    // maximised: a compositor that maximises it takes a window of any other
+    // size for a protocol error, and ends the program. So the window keeps
+    // its size as its least, and maximising enlarges it around controls
+    // that stay where they are.
+    window.setMinimumSize(window.size());
 }
 
 }  // namespace forms
