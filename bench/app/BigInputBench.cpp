@@ -1,8 +1,14 @@
-// How the window copes with a paste of a million characters: the time the
-// edit takes to show the text, and the time from a click to the error box
-// on the screen. Run it on a display: tools/with-x-server BIG_INPUT_BENCH.
+// How the window copes with a huge paste: the time the field takes to show
+// it, the memory it takes, what it costs while the user does nothing with
+// the caret in the field, and the time from a click to the error box on the
+// screen. Run it on a display: tools/with-x-server BIG_INPUT_BENCH.
+#include <sys/resource.h>
+
 #include <QApplication>
+#include <QClipboard>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -25,34 +31,57 @@ void WaitUntilExposed(QWidget* widget) {
     }
 }
 
+void Spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-}  // namespace
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
-int main(int argc, char* argv[]) {
-    forms::Platform platform(argc, argv);
-    forms::Application->CreateForm(Form1);
-    Form1->Show();
-    QWidget* window = forms::qt::WidgetOf(Form1->Native());
-    WaitUntilExposed(window);
-    auto* edit = static_cast<QLineEdit*>(forms::qt::WidgetOf(Form1->Edit1->Native()));
+long PeakKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
-    const std::string text = std::string(999'999, 'x') + "9";
-    std::vector<double> showText;
-    std::vector<double> clickToBox;
-    std::size_t messageLength = 0;
-    for (int run = 0; run < 5; ++run) {
+struct Figures {
+    double shown, idleCpu, clickToBox;
+    long peakKiB;
+};
+
+Figures Measure(QLineEdit* edit, std::size_t characters, int runs) {
+    const QString text = QString(qsizetype(characters) - 1, u'x') + u'9';
+    std::vector<double> shown, clickToBox;
+    double idle = 0;
+    for (int run = 0; run < runs; ++run) {
         Form1->Edit1->SetText("");
+        edit->setFocus();
         edit->repaint();
+        QApplication::clipboard()->setText(text);
 
+        // Pasted with Ctrl+V, as a user does, and drawn.
         QElapsedTimer clock;
         clock.start();
-        Form1->Edit1->SetText(text);
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        QApplication::sendEvent(edit, &paste);
         edit->repaint();
-        showText.push_back(clock.nsecsElapsed() / 1e6);
+        shown.push_back(clock.nsecsElapsed() / 1e6);
+
+        // Nothing done for two seconds, the caret blinking in the field.
+        const double before = CpuSeconds();
+        Spin(2000);
+        idle = std::max(idle, (CpuSeconds() - before) / 2.0 * 100.0);
 
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -67,18 +96,38 @@ int main(int argc, char* argv[]) {
         });
         poll.start(0);
         clock.restart();
-        try {
-            core::StrToInt(Form1->Edit1->Text());
-        } catch (const core::EConvertError& e) {
-            messageLength = e.Message().size();
-        }
-        clock.restart();
         Form1->Button1->Click();
     }
-    std::printf("field of %zu characters, median of 5 runs on this display:\n", text.size());
-    std::printf("  the edit shows the text      %8.1f ms\n", Median(showText));
-    std::printf("  click to error box on screen %8.1f ms\n", Median(clickToBox));
-    std::printf("  the message holds %zu characters, the whole text among them\n", messageLength);
+    return {Median(shown), idle, Median(clickToBox), PeakKiB()};
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    forms::Platform platform(argc, argv);
+    forms::Application->CreateForm(Form1);
+    Form1->Show();
+    QWidget* window = forms::qt::WidgetOf(Form1->Native());
+    WaitUntilExposed(window);
+    window->activateWindow();
+    auto* edit = static_cast<QLineEdit*>(forms::qt::WidgetOf(Form1->Edit1->Native()));
+    std::printf("at start: peak resident memory %ld KiB\n", PeakKiB());
+
+    const Figures million = Measure(edit, 1'000'000, 5);
+    std::printf("a field of 1,000,000 characters, medians of 5 pastes:\n");
+    std::printf("  pasted to drawn              %8.1f ms\n", million.shown);
+    std::printf("  idle, the caret in the field %8.1f %% of a core\n", million.idleCpu);
+    std::printf("  click to error box on screen %8.1f ms\n", million.clickToBox);
+    std::printf("  peak resident memory         %8ld KiB\n", million.peakKiB);
+
+    const Figures ten = Measure(edit, 10'000'000, 3);
+    std::printf("a field of 10,000,000 characters, medians of 3 pastes (goal):\n");
+    std::printf("  pasted to drawn              %8.1f ms   (at most 1000 ms)\n", ten.shown);
+    std::printf("  idle, the caret in the field %8.1f %%    (below 2 %% of a core)\n", ten.idleCpu);
+    std::printf("  click to error box on screen %8.1f ms   (at most 500 ms)\n", ten.clickToBox);
+    std::printf("  peak resident memory         %8ld KiB  (below 300 MB = 307200 KiB)\n",
+                ten.peakKiB);
+    std::printf("  the field holds %zu characters\n", Form1->Edit1->Text().size());
     delete Form1;
     return 0;
 }

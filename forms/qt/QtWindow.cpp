@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 
+#include "qt/QtLineEdit.h"
 #include "qt/QtNative.h"
 #include "qt/QtPlatform.h"
 #include "qt/QtWindowHints.h"
@@ -23,36 +24,6 @@
 namespace forms::qt {
 
 namespace {
-
-native::FocusCause CauseOf(Qt::FocusReason reason) {
-    switch (reason) {
-        case Qt::MouseFocusReason:
-            return native::FocusCause::Mouse;
-        case Qt::TabFocusReason:
-        case Qt::BacktabFocusReason:
-        case Qt::ShortcutFocusReason:
-            return native::FocusCause::Keyboard;
-        case Qt::ActiveWindowFocusReason:
-        case Qt::PopupFocusReason:
-            return native::FocusCause::Activation;
-        default:
-            return native::FocusCause::Program;
-    }
-}
-
-class LineEdit : public QLineEdit {
-public:
-    LineEdit(QWidget* parent, native::ControlEvents& events) : QLineEdit(parent), events_(events) {}
-
-protected:
-    void focusInEvent(QFocusEvent* event) override {
-        QLineEdit::focusInEvent(event);
-        events_.FocusEntered(CauseOf(event->reason()));
-    }
-
-private:
-    native::ControlEvents& events_;
-};
 
 class PushButton : public QPushButton {
 public:
@@ -86,13 +57,13 @@ public:
 
     void SetText(std::string_view text) override {
         if (auto* label = qobject_cast<QLabel*>(widget_)) label->setText(ToQString(text));
-        if (auto* edit = qobject_cast<QLineEdit*>(widget_)) edit->setText(ToQString(text));
+        if (auto* edit = dynamic_cast<LineEdit*>(widget_.data())) edit->SetWholeText(ToQString(text));
         if (auto* button = qobject_cast<QPushButton*>(widget_)) button->setText(ToQString(text));
     }
 
     std::string Text() const override {
         if (auto* label = qobject_cast<QLabel*>(widget_)) return ToStdString(label->text());
-        if (auto* edit = qobject_cast<QLineEdit*>(widget_)) return ToStdString(edit->text());
+        if (auto* edit = dynamic_cast<LineEdit*>(widget_.data())) return ToStdString(edit->WholeText());
         if (auto* button = qobject_cast<QPushButton*>(widget_)) return ToStdString(button->text());
         return {};
     }
@@ -110,7 +81,7 @@ public:
     bool HasFocus() const override { return widget_->hasFocus(); }
 
     void SelectAll() override {
-        if (auto* edit = qobject_cast<QLineEdit*>(widget_)) edit->selectAll();
+        if (auto* edit = dynamic_cast<LineEdit*>(widget_.data())) edit->SelectWhole();
     }
 
     void Press() override {
@@ -135,12 +106,8 @@ private:
                 label->setFocusPolicy(Qt::NoFocus);
                 return label;
             }
-            case TControlKind::Edit: {
-                auto* edit = new LineEdit(parent, events);
-                edit->setMaxLength(std::numeric_limits<int>::max());
-                edit->setFocusPolicy(Qt::StrongFocus);
-                return edit;
-            }
+            case TControlKind::Edit:
+                return new LineEdit(parent, events);
             case TControlKind::Button: {
                 auto* button = new PushButton(parent, events);
                 button->setAutoDefault(false);
