@@ -65,7 +65,7 @@ QIcon MainIcon() {
 class ErrorBox : public QMessageBox {
 public:
     ErrorBox(const native::Box& box, QWidget* parent)
-        : QMessageBox(QMessageBox::Critical, ToQString(box.caption), ToQString(box.text),
+        : QMessageBox(QMessageBox::Critical, Caption(box.caption), ToQString(box.text),
                       QMessageBox::Ok, parent),
           copy_(box.copyRequested) {
         setTextFormat(Qt::PlainText);
@@ -100,6 +100,12 @@ protected:
     }
 
 private:
+    // Qt gives a window with an empty title the program's name instead; an
+    // empty caption is shown as one that shows nothing.
+    static QString Caption(const std::string& caption) {
+        return caption.empty() ? QStringLiteral("\u200B") : ToQString(caption);
+    }
+
     std::function<void(std::string_view)> copy_;
 };
 

@@ -171,6 +171,23 @@ check "without a display it exits with code 1" test "$status" = 1
 check "saying so on one line" test "$(wc -l <"$work/out")" = 1
 check "that names the cause" grep -q "could not connect to display" "$work/out"
 
+# A name that leaves no title (all of it after the first "."): the error
+# box's caption shows nothing, not some other name.
+cp "$program" "$work/.hidden"
+start "$work/.hidden"
+xdotool mousemove --window "$window" 180 60 click 1
+box=
+for _ in $(seq 100); do
+    box=$(xdotool search --all --onlyvisible --pid "$pid" --name '' 2>/dev/null | grep -vx "$window" | head -n 1)
+    [[ -n $box ]] && break
+    sleep 0.1
+done
+check "started as .hidden, the error box's caption shows nothing" \
+    bash -c 'xprop -id "$1" _NET_WM_NAME | grep -qx "_NET_WM_NAME(UTF8_STRING) = \"$(printf "\u200b")\""' _ "$box"
+[[ -n $box ]] && xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1
+close_by xdotool key alt+F4
+check "and Alt+F4 ends it" exited_with 0
+
 # Started as its desktop entry starts it, its window's class is the one the
 # entry names (StartupWMClass), so that docks match window and launcher.
 ln -s "$(realpath "$program")" "$work/refval"
