@@ -226,11 +226,12 @@ std::unique_ptr<native::Window> Platform::CreateTopLevel(native::WindowEvents& e
     return std::make_unique<Window>(*this, events);
 }
 
-void Platform::RunLoop() {
+bool Platform::RunLoop(std::function<void()> /*ended*/) {
     looping = true;
     log.push_back("run loop");
     if (user) user();
     looping = false;
+    return true;
 }
 
 void Platform::QuitLoop() {

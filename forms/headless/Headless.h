@@ -100,7 +100,7 @@ public:
     std::string ProgramFileName() const override { return programFileName; }
     native::ShowState StartState() const override { return startState; }
     std::unique_ptr<native::Window> CreateTopLevel(native::WindowEvents& events) override;
-    void RunLoop() override;
+    bool RunLoop(std::function<void()> ended) override;
     void QuitLoop() override;
     void ReleaseMouseCapture() override;
     void ShowErrorBox(const native::Box& box, native::Window* owner,

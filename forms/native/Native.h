@@ -165,8 +165,11 @@ public:
 
     virtual std::unique_ptr<Window> CreateTopLevel(WindowEvents& events) = 0;
 
-    // Runs the event loop until QuitLoop.
-    virtual void RunLoop() = 0;
+    // Runs the event loop until QuitLoop, and answers true. Where the loop
+    // cannot be waited for (a page's goes on after the program's main
+    // returns), answers false at once, and calls `ended` when QuitLoop ends
+    // it later.
+    virtual bool RunLoop(std::function<void()> ended) = 0;
     virtual void QuitLoop() = 0;
 
     virtual void ReleaseMouseCapture() = 0;

@@ -155,11 +155,12 @@ public:
         return qt::CreateTopLevel(events);
     }
 
-    void RunLoop() override {
+    bool RunLoop(std::function<void()> /*ended*/) override {
         // The icon's pictures are decoded while the window system maps the
         // window, not before: the first frame does not wait for them.
         QTimer::singleShot(0, [] { QApplication::setWindowIcon(MainIcon()); });
         QApplication::exec();
+        return true;
     }
 
     void QuitLoop() override { QCoreApplication::quit(); }

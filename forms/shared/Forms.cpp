@@ -17,7 +17,22 @@ namespace forms {
 TApplication* Application = nullptr;
 
 namespace {
+
 native::Platform* gPlatform = nullptr;
+// A page's event loop goes on after main returns: the application and the
+// toolkit then live as long as it does, and go when it ends.
+bool gLoopGoesOn = false;
+bool gOwnedByLoop = false;
+
+void EndWithTheLoop() {
+    gLoopGoesOn = false;
+    if (!gOwnedByLoop) return;
+    gOwnedByLoop = false;
+    delete Application;
+    Application = nullptr;
+    delete std::exchange(gPlatform, nullptr);
+}
+
 }  // namespace
 
 native::Platform& ThePlatform() {
@@ -32,6 +47,11 @@ Platform::Platform(int argc, char* argv[]) : native_(native::CreatePlatform(argc
 }
 
 Platform::~Platform() {
+    if (gLoopGoesOn) {
+        native_.release();
+        gOwnedByLoop = true;
+        return;
+    }
     // The forms go before the toolkit does.
     delete Application;
     Application = nullptr;
@@ -242,7 +262,7 @@ void TApplication::Initialize() {
 
 void TApplication::Run() {
     if (mainForm_ != nullptr) mainForm_->ShowIn(ThePlatform().StartState());
-    ThePlatform().RunLoop();
+    gLoopGoesOn = !ThePlatform().RunLoop(EndWithTheLoop);
 }
 
 void TApplication::Terminate() {

@@ -139,7 +139,7 @@ public:
         return win32::CreateTopLevel(events);
     }
 
-    void RunLoop() override {
+    bool RunLoop(std::function<void()> /*ended*/) override {
         MSG message;
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
             // The dialog manager gives the form Tab and Shift+Tab through the
@@ -150,6 +150,7 @@ public:
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
+        return true;
     }
 
     void QuitLoop() override { PostQuitMessage(0); }

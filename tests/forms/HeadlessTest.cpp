@@ -378,9 +378,14 @@ TEST_F(Headless, AnErrorThatCannotBeShownStillNeverLeavesTheHandler) {
     form->Show();
     form->Button1->OnClick = [](forms::TObject*) { throw core::Exception("first"); };
     Current().answerBox = [](const forms::native::Box&) { throw Thrown{}; };
+#ifdef __EMSCRIPTEN__
+    // Under node the test cannot read its own standard error back.
+    EXPECT_NO_THROW(form->Button1->Click());
+#else
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(form->Button1->Click());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be shown"), std::string::npos);
+#endif
 }
 
 TEST_F(Headless, CtrlCInTheBoxCopiesTheWholeMessage) {
