@@ -181,14 +181,16 @@ mergeInto(LibraryManager.library, {
     var form = formsWeb.elements[formId];
     var probe = document.createElement('span');
     probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;line-height:normal';
-    probe.textContent = formsWeb.text(text, length);
+    var value = formsWeb.text(text, length);
+    // An empty text has no height on a page: the font's is a letter's.
+    probe.textContent = value || 'x';
     var hidden = form.hidden;
     form.hidden = false;
     form.appendChild(probe);
     var bounds = probe.getBoundingClientRect();
     probe.remove();
     form.hidden = hidden;
-    HEAP32[size >> 2] = Math.ceil(bounds.width);
+    HEAP32[size >> 2] = value ? Math.ceil(bounds.width) : 0;
     HEAP32[(size >> 2) + 1] = Math.round(bounds.height);
   },
 

@@ -1,0 +1,342 @@
+// The program as a web page, in headless Chromium: what the desktop window
+// does, as a page does it. REFVAL_WEB_DIR is the folder with RefVal.html.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { cp, mkdtemp, readFile, rename, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { openProgram, start } from './browser.mjs';
+
+const folder = process.env.REFVAL_WEB_DIR;
+assert.ok(folder, 'REFVAL_WEB_DIR names the folder of the page');
+
+const caption = 'Передача по ссылке и значению';
+// The stored layout, at 96 pixels per inch with a text height of 13.
+const layout = {
+  client: [343, 136],
+  controls: {
+    Label1: [16, 16, 24, 13], Edit1: [48, 16, 105, 21], Label2: [184, 16, 22, 13],
+    Edit2: [216, 16, 105, 21], Button1: [128, 48, 105, 25], Label3: [16, 88, 24, 13],
+    Edit3: [48, 88, 105, 21], Label4: [184, 88, 22, 13], Edit4: [216, 88, 105, 21],
+  },
+};
+
+// Every control's place and size on the form, and the form's size.
+async function geometry(page) {
+  return page.evaluate(() => {
+    const form = document.querySelector('.forms-form:not([hidden])');
+    const box = form.getBoundingClientRect();
+    const controls = {};
+    for (const element of form.children) {
+      const r = element.getBoundingClientRect();
+      controls[element.dataset.name] = [r.left - box.left, r.top - box.top, r.width, r.height];
+    }
+    return { client: [box.width, box.height], controls };
+  });
+}
+
+const field = (name) => `[data-name="${name}"]`;
+
+async function setText(page, name, text) {
+  await page.$eval(field(name), (element, value) => { element.value = value; }, text);
+}
+
+const textOf = (page, name) => page.$eval(field(name), (element) => element.value);
+const focused = (page) => page.evaluate(() => document.activeElement?.dataset.name ?? document.activeElement?.tagName);
+
+// The open error box: its heading, text, and whether it is modal.
+async function openBox(page) {
+  await page.waitForSelector('dialog[open]', { timeout: 5000 });
+  return page.$eval('dialog[open]', (box) => ({
+    title: box.querySelector('h2').textContent,
+    text: box.querySelector('p').textContent,
+    modal: box.matches(':modal'),
+    role: box.getAttribute('role'),
+    buttons: [...box.querySelectorAll('button')].map((button) => button.textContent),
+    focused: document.activeElement === box.querySelector('button'),
+    elements: box.querySelector('p').children.length,
+  }));
+}
+
+async function noBox(page) {
+  return page.evaluate(() => document.querySelector('dialog[open]') === null);
+}
+
+let session;
+before(async () => { session = await start(folder); });
+after(async () => { await session?.close(); });
+
+describe('the window as stored', () => {
+  test('every control stands at its stored place, to the pixel, with a font that measures 13', async () => {
+    const page = await openProgram(session);
+    const { client, controls } = await geometry(page);
+    assert.deepEqual(client, layout.client);
+    for (const [name, [left, top, width, height]] of Object.entries(layout.controls)) {
+      const [l, t, w, h] = controls[name];
+      const isLabel = name.startsWith('Label');
+      // A label sizes itself to its caption in the form's font.
+      assert.deepEqual(isLabel ? [l, t, h] : [l, t, w, h],
+                       isLabel ? [left, top, height] : [left, top, width, height], name);
+    }
+    assert.equal(await page.title(), caption);
+    assert.equal(await page.$eval('link[rel=icon]', (link) => link.href.endsWith('refval.svg')), true);
+    const texts = await page.$$eval('.forms-form > *', (elements) =>
+      elements.map((element) => (element.tagName === 'INPUT' ? element.value : element.textContent)));
+    assert.deepEqual(texts, ['RefA', 'Edit1', 'ValB', 'Edit2', 'RefA', 'Edit3', 'ValB', 'Edit4', 'Вычислить']);
+    await page.close();
+  });
+
+  test('a taller font scales the whole layout by its text height over 13', async () => {
+    const tall = await start(folder, { webprefs: { minimum_font_size: 16 } });
+    try {
+      const page = await openProgram(tall);
+      const height = await page.evaluate(() => {
+        // DejaVu Sans at 16 pixels, measured apart from the program.
+        const span = document.createElement('span');
+        span.style.cssText = 'font: 16px "DejaVu Sans"; line-height: normal; position: absolute';
+        span.textContent = 'x';
+        document.body.append(span);
+        const h = Math.round(span.getBoundingClientRect().height);
+        span.remove();
+        return h;
+      });
+      assert.ok(height > 13, `the taller font measures ${height}`);
+      const scaled = (value) => Math.round((value * height) / 13);
+      const { client, controls } = await geometry(page);
+      assert.deepEqual(client, layout.client.map(scaled));
+      for (const [name, [left, top, width, h]] of Object.entries(layout.controls)) {
+        if (name.startsWith('Label')) continue;
+        assert.deepEqual(controls[name], [left, top, width, h].map(scaled), name);
+      }
+      await page.close();
+    } finally {
+      await tall.close();
+    }
+  });
+});
+
+describe('the computation', () => {
+  const cases = [
+    ['7', '9', '35', '9'], ['52', '3', '4', '3'], ['-1', '0', '251', '0'], ['300', '300', '220', '44'],
+    ['256', '255', '0', '255'], ['2147483647', '-2147483648', '251', '0'], ['$1F', 'x10', '155', '16'],
+    ['0x10', '1', '80', '1'], ['0X10', '1', '80', '1'], ['X10', '1', '80', '1'],
+    ['-$1', '$FFFFFFFF', '251', '255'], ['+5', '000000000000000000017', '25', '17'],
+    ['1000000', '-2', '64', '254'], [' 12', '5', '60', '5'],
+  ];
+  test('a click shows five times the first number and the second as it was', async () => {
+    const page = await openProgram(session);
+    for (const [refA, valB, resultA, resultB] of cases) {
+      await setText(page, 'Edit1', refA);
+      await setText(page, 'Edit2', valB);
+      await setText(page, 'Edit3', '');
+      await page.click(field('Button1'));
+      assert.deepEqual([await textOf(page, 'Edit3'), await textOf(page, 'Edit4')], [resultA, resultB],
+                       `${refA} and ${valB}`);
+    }
+    await page.close();
+  });
+
+  const failures = ['2147483648', '$100000000', '12 ', '--5', '- 5', '5-', '1.5', '1e3', '1,000', '-',
+                    '$', '0x', '   ', '', 'Edit1', '<b>bold</b> &amp; <img src=x onerror=alert(1)>',
+                    '\u202Eevil', 'Юникод ✓ 𝟙'];
+  test('a bad first number shows the error box naming it, literally, and changes nothing', async () => {
+    const page = await openProgram(session);
+    for (const text of failures) {
+      await setText(page, 'Edit1', text);
+      await setText(page, 'Edit2', '2');
+      await page.click(field('Button1'));
+      const box = await openBox(page);
+      assert.equal(box.text, `'${text}' is not a valid integer value.`, text);
+      assert.equal(box.elements, 0, 'no markup of the text becomes an element');
+      assert.deepEqual([await textOf(page, 'Edit3'), await textOf(page, 'Edit4')], ['Edit3', 'Edit4']);
+      await page.click('dialog[open] button');
+      assert.ok(await noBox(page));
+    }
+    await page.close();
+  });
+
+  test('a bad second number: the results stay, and A already holds the first', async () => {
+    const page = await openProgram(session);
+    await setText(page, 'Edit1', '7');
+    await setText(page, 'Edit2', '9 ');
+    await page.click(field('Button1'));
+    assert.equal((await openBox(page)).text, "'9 ' is not a valid integer value.");
+    await page.keyboard.press('Enter');
+    assert.deepEqual([await textOf(page, 'Edit3'), await textOf(page, 'Edit4')], ['Edit3', 'Edit4']);
+    await setText(page, 'Edit2', '9');
+    await page.click(field('Button1'));
+    assert.equal(await textOf(page, 'Edit3'), '35');
+    await page.close();
+  });
+});
+
+describe('the keyboard', () => {
+  test('the first field has the focus with its text selected', async () => {
+    const page = await openProgram(session);
+    assert.equal(await focused(page), 'Edit1');
+    assert.deepEqual(await page.$eval(field('Edit1'), (e) => [e.selectionStart, e.selectionEnd]), [0, 5]);
+    await page.close();
+  });
+
+  test('Tab goes through the fields and the button, selecting, then leaves the form; Shift+Tab comes back', async () => {
+    const page = await openProgram(session);
+    for (const name of ['Edit2', 'Edit3', 'Edit4', 'Button1']) {
+      await page.keyboard.press('Tab');
+      assert.equal(await focused(page), name);
+      if (name.startsWith('Edit')) {
+        assert.deepEqual(await page.$eval(field(name), (e) => [e.selectionStart, e.selectionEnd]),
+                         [0, 5], `${name} selected`);
+      }
+    }
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.querySelector('.forms-form').contains(document.activeElement)),
+                 false, 'after the button the focus leaves the form, as on every page');
+    await page.focus(field('Button1'));
+    for (const name of ['Edit4', 'Edit3', 'Edit2', 'Edit1']) {
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      assert.equal(await focused(page), name);
+    }
+    await page.close();
+  });
+
+  test('a click into a field places the caret and selects nothing', async () => {
+    const page = await openProgram(session);
+    const edit = await page.$(field('Edit2'));
+    const box = await edit.boundingBox();
+    await page.mouse.click(box.x + 4, box.y + box.height / 2);
+    assert.equal(await focused(page), 'Edit2');
+    const [from, to] = await page.$eval(field('Edit2'), (e) => [e.selectionStart, e.selectionEnd]);
+    assert.equal(from, to);
+    await page.close();
+  });
+
+  test('Enter and Escape in a field do nothing', async () => {
+    const page = await openProgram(session);
+    await setText(page, 'Edit1', '7');
+    await setText(page, 'Edit2', '9');
+    for (const name of ['Edit1', 'Edit2', 'Edit3', 'Edit4']) {
+      for (const key of ['Enter', 'NumpadEnter', 'Escape']) {
+        await page.focus(field(name));
+        await page.keyboard.press(key);
+        assert.ok(await noBox(page), `${key} in ${name}`);
+        assert.equal(await textOf(page, 'Edit3'), 'Edit3', `${key} in ${name}`);
+      }
+    }
+    await page.close();
+  });
+
+  test('Space and Enter press the focused button', async () => {
+    const page = await openProgram(session);
+    for (const [key, number] of [['Space', '2'], ['Enter', '3']]) {
+      await setText(page, 'Edit1', number);
+      await setText(page, 'Edit2', '9');
+      await page.focus(field('Button1'));
+      await page.keyboard.press(key);
+      await page.waitForFunction((n) => document.querySelector('[data-name="Edit3"]').value === n,
+                                 { timeout: 3000 }, String(number * 5));
+    }
+    await page.close();
+  });
+});
+
+describe('the error box', () => {
+  test('modal, titled with the program, its OK focused; OK, Enter and Escape close it, and the focus comes back', async () => {
+    const page = await openProgram(session);
+    for (const close of ['click', 'Enter', 'Escape']) {
+      await page.focus(field('Button1'));
+      await page.keyboard.press('Enter');  // with the stored texts: a bad number
+      const box = await openBox(page);
+      assert.deepEqual(box, {
+        title: 'Refval', text: "'Edit1' is not a valid integer value.", modal: true,
+        role: 'alertdialog', buttons: ['OK'], focused: true, elements: 0,
+      });
+      // The form is inert behind it: a click on the button does nothing.
+      await page.mouse.click(10, 10);
+      assert.equal(await page.evaluate(() => document.activeElement.textContent), 'OK',
+                   'a click elsewhere leaves the focus on OK');
+      if (close === 'click') await page.click('dialog[open] button');
+      else await page.keyboard.press(close);
+      assert.ok(await noBox(page), close);
+      assert.equal(await focused(page), 'Button1', `focus back after ${close}`);
+    }
+    await page.close();
+  });
+
+  test('a million characters: the box shows the ends of the message and Ctrl+C copies all of it', async () => {
+    const page = await openProgram(session);
+    const text = 'é' + 'x'.repeat(999_998) + '9';
+    await setText(page, 'Edit1', text);
+    await page.click(field('Button1'));
+    const box = await openBox(page);
+    const shown = box.text.replaceAll('\n', '');
+    assert.ok(shown.length < 1000, `${shown.length} characters shown`);
+    assert.ok(shown.startsWith("'éx") && shown.includes(' … ') && shown.endsWith("x9' is not a valid integer value."));
+    const fits = await page.$eval('dialog[open]', (d) => {
+      const r = d.getBoundingClientRect();
+      return r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+    });
+    assert.ok(fits, 'the box fits in the page');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyC');
+    await page.keyboard.up('Control');
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(copied, '---------------------------\nRefval\n---------------------------\n' +
+                         `'${text}' is not a valid integer value.\n` +
+                         '---------------------------\nOK   \n---------------------------\n');
+    await page.keyboard.press('Escape');
+    assert.equal(await textOf(page, 'Edit3'), 'Edit3');
+    await page.close();
+  });
+});
+
+describe('the program name', () => {
+  test('the title is the script\'s name as loaded, cut at its first "." with the rest in lower case', async () => {
+    const copy = await mkdtemp(join(tmpdir(), 'refval-renamed-'));
+    try {
+      await cp(folder, copy, { recursive: true });
+      const script = 'ÉCOLE Demo.Test.JS';
+      await rename(join(copy, 'RefVal.js'), join(copy, script));
+      const html = (await readFile(join(copy, 'RefVal.html'), 'utf8'))
+        .replace('src="RefVal.js"', `src="${encodeURIComponent(script)}"`);
+      await writeFile(join(copy, 'renamed.html'), html);
+      const renamed = await start(copy);
+      try {
+        const page = await openProgram(renamed, 'renamed.html');
+        await page.click(field('Button1'));
+        assert.equal((await openBox(page)).title, 'École demo');
+        await page.close();
+      } finally {
+        await renamed.close();
+      }
+    } finally {
+      await rm(copy, { recursive: true, force: true });
+    }
+  });
+});
+
+describe('accessibility', () => {
+  test('fields named by their labels, the button by its caption, the box a modal alert dialog', async () => {
+    const page = await openProgram(session);
+    const client = await page.createCDPSession();
+    const tree = async () => (await client.send('Accessibility.getFullAXTree')).nodes
+      .filter((node) => !node.ignored)
+      .map((node) => ({
+        role: node.role?.value, name: node.name?.value,
+        description: node.description?.value,
+        modal: node.properties?.find((p) => p.name === 'modal')?.value.value,
+      }));
+    const nodes = await tree();
+    const textboxes = nodes.filter((n) => n.role === 'textbox').map((n) => n.name);
+    assert.deepEqual(textboxes, ['RefA', 'ValB', 'RefA', 'ValB']);
+    assert.ok(nodes.some((n) => n.role === 'button' && n.name === 'Вычислить'));
+
+    await page.click(field('Button1'));
+    await openBox(page);
+    const dialog = (await tree()).find((n) => n.role === 'alertdialog');
+    assert.deepEqual(dialog, { role: 'alertdialog', name: 'Refval',
+                               description: "'Edit1' is not a valid integer value.", modal: true });
+    await page.close();
+  });
+});
