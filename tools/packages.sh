@@ -15,6 +15,16 @@ TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
 # under Wine (wine32 is an i386 package: see ensure_i386).
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 nsis)
 
+# To build the web page (Emscripten) and test it in headless Chromium;
+# node and npm come from Debian where the machine has none of its own.
+WEB_PACKAGES=(emscripten chromium fonts-dejavu-core)
+
+# ensure_node: node and npm, Debian's where there are none.
+ensure_node() {
+    command -v node >/dev/null && command -v npm >/dev/null && return 0
+    ensure_packages nodejs npm
+}
+
 # ensure_i386: lets apt install i386 packages, as wine32 is.
 ensure_i386() {
     dpkg --print-foreign-architectures | grep -qx i386 && return 0

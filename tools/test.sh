@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything three times (g++; clang with
+# Installs what is missing, builds everything four times (g++; clang with
 # AddressSanitizer and UndefinedBehaviorSanitizer; the 32-bit Windows program
-# with mingw-w64) and runs every test: the first two builds' through CTest,
-# the Windows program's under Wine. Exits non-zero on any failure.
+# with mingw-w64; the web page with Emscripten) and runs every test of each
+# through CTest: the Windows program's under Wine, the page's in headless
+# Chromium. Exits non-zero on any failure.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$top/tools/packages.sh"
 ensure_i386
-ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
+ensure_node
 
 jobs=$(nproc)
 
@@ -28,3 +30,10 @@ cmake -S "$top" -B "$top/build/win32" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w
     -DREFVAL_WERROR=ON
 cmake --build "$top/build/win32" -j "$jobs"
 ctest --test-dir "$top/build/win32" --output-on-failure
+
+echo "== Emscripten, the web page, tested in headless Chromium"
+source "$top/tools/web-env.sh"
+(cd "$top/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
+emcmake cmake -S "$top" -B "$top/build/web" -DREFVAL_WERROR=ON
+cmake --build "$top/build/web" -j "$jobs"
+ctest --test-dir "$top/build/web" --output-on-failure -j "$jobs"

@@ -109,8 +109,10 @@ TForm::TForm(TComponent* Owner, const TFormLayout& Layout)
     try {
         native_->SetColor(Layout.Color);
         native_->SetCaption(Layout.Caption);
+        // The font before the controls, which take it and measure in it.
+        const TextHeightScale scale = SetFontFor(native_->PixelsPerInch());
         CreateControls(Layout);
-        LayOut(native_->PixelsPerInch(), Layout.Left, Layout.Top);
+        Arrange(scale, Layout.Left, Layout.Top);
     } catch (...) {
         // The controls live inside the window: they go before it.
         DestroyComponents();
@@ -122,11 +124,20 @@ TForm::TForm(TComponent* Owner, const TFormLayout& Layout)
 // screen's; then the client area and every control by the text height that
 // font measures, against the one stored with the layout.
 void TForm::LayOut(int PixelsPerInch, int Left, int Top) {
+    Arrange(SetFontFor(PixelsPerInch), Left, Top);
+}
+
+TextHeightScale TForm::SetFontFor(int PixelsPerInch) {
     const TFormLayout& layout = layout_;
     const int fontHeight =
         ScaledFontHeight(layout.Font.Height, layout.PixelsPerInch, PixelsPerInch);
     native_->SetFont({layout.Font.Name, fontHeight, layout.Font.Charset, layout.Font.Color});
-    const TextHeightScale scale(native_->MeasureText({}).height, layout.TextHeight);
+    return {native_->MeasureText({}).height, layout.TextHeight};
+}
+
+void TForm::Arrange(const TextHeightScale& Scale, int Left, int Top) {
+    const TFormLayout& layout = layout_;
+    const TextHeightScale& scale = Scale;
     native_->Place({Left, Top}, {scale(layout.ClientWidth), scale(layout.ClientHeight)},
                    layout.BorderStyle);
     for (const TControlLayout& c : layout.Controls) {

@@ -11,6 +11,7 @@ mergeInto(LibraryManager.library, {
   $formsWeb: {
     scriptName: '',
     elements: [null],
+    measured: {},         // texts measured, by font and text
     pointerOn: null,      // the element a pointer went down on, till its focus
     activeOnBlur: null,   // the focused element when the page lost the focus
     add: function (element) {
@@ -179,19 +180,29 @@ mergeInto(LibraryManager.library, {
   forms_web_measure__deps: ['$formsWeb'],
   forms_web_measure: function (formId, text, length, size) {
     var form = formsWeb.elements[formId];
-    var probe = document.createElement('span');
-    probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;line-height:normal';
     var value = formsWeb.text(text, length);
+    // Each measurement lays the page out: one of each text in each font.
+    var key = form.style.fontFamily + '\n' + form.style.fontSize + '\n' + value;
+    var known = formsWeb.measured[key];
+    if (known) {
+      HEAP32[size >> 2] = known[0];
+      HEAP32[(size >> 2) + 1] = known[1];
+      return;
+    }
+    // Measured beside the form, in its font: the form may still be hidden.
+    var probe = document.createElement('span');
+    probe.style.cssText = 'position:absolute;left:0;top:0;visibility:hidden;white-space:pre;' +
+                          'line-height:normal;font-weight:normal;font-style:normal';
+    probe.style.fontFamily = form.style.fontFamily;
+    probe.style.fontSize = form.style.fontSize;
     // An empty text has no height on a page: the font's is a letter's.
     probe.textContent = value || 'x';
-    var hidden = form.hidden;
-    form.hidden = false;
-    form.appendChild(probe);
+    document.body.appendChild(probe);
     var bounds = probe.getBoundingClientRect();
     probe.remove();
-    form.hidden = hidden;
-    HEAP32[size >> 2] = value ? Math.ceil(bounds.width) : 0;
-    HEAP32[(size >> 2) + 1] = Math.round(bounds.height);
+    known = formsWeb.measured[key] = [value ? Math.ceil(bounds.width) : 0, Math.round(bounds.height)];
+    HEAP32[size >> 2] = known[0];
+    HEAP32[(size >> 2) + 1] = known[1];
   },
 
   forms_web_set_caption__deps: ['$formsWeb'],

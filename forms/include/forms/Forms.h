@@ -105,7 +105,10 @@ private:
     class Events;
 
     void CreateControls(const TFormLayout& Layout);
+    // Lays the form out for a screen of that density, the window at Left, Top.
     void LayOut(int PixelsPerInch, int Left, int Top);
+    TextHeightScale SetFontFor(int PixelsPerInch);
+    void Arrange(const TextHeightScale& Scale, int Left, int Top);
     void ShowIn(native::ShowState State);
     void GiveFocusBack();
     [[noreturn]] static void MissingComponent(std::string_view Name);
