@@ -50,6 +50,10 @@ double ExpectedPixelRatio() {
     return ratio == nullptr ? 1.0 : std::atof(ratio);
 }
 
+QString Describe(const QRect& r) {
+    return QString("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
 // The stored value scaled by measured text height over 13, rounded.
 int Scaled(int value, int textHeight) {
     return qRound(value * textHeight / 13.0);
@@ -243,8 +247,7 @@ private slots:
         QTest::keyClick(line, Qt::Key_Backspace);
         const int shown = int(line->text().size());
         for (int i = 0; i < shown + 2; ++i) QTest::keyClick(line, Qt::Key_Delete);
-        QCOMPARE(QString::fromStdString(form->Edit1->Text()),
-                 (huge + "5").mid(shown + 2));
+        QCOMPARE(QString::fromStdString(form->Edit1->Text()), (huge + "5").mid(shown + 2));
 
         // Selected all and copied: all of it.
         QTest::keySequence(line, QKeySequence::SelectAll);
@@ -397,11 +400,7 @@ private slots:
         const SeenErrorBox box =
             TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
         QVERIFY(box.shown);
-        QVERIFY2(box.screen.contains(box.frame), qPrintable(QString("box %1x%2 at %3,%4")
-                                                                .arg(box.frame.width())
-                                                                .arg(box.frame.height())
-                                                                .arg(box.frame.x())
-                                                                .arg(box.frame.y())));
+        QVERIFY2(box.screen.contains(box.frame), qPrintable(Describe(box.frame)));
         const QString message = "'" + text + "' is not a valid integer value.";
         QVERIFY(box.copied.contains(message));
         QVERIFY(box.copied.startsWith("---------------------------\n" + box.title + "\n"));
@@ -426,11 +425,7 @@ private slots:
         const SeenErrorBox box =
             TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
         QVERIFY(box.shown);
-        QVERIFY2(box.screen.contains(box.frame), qPrintable(QString("box %1x%2 at %3,%4")
-                                                                .arg(box.frame.width())
-                                                                .arg(box.frame.height())
-                                                                .arg(box.frame.x())
-                                                                .arg(box.frame.y())));
+        QVERIFY2(box.screen.contains(box.frame), qPrintable(Describe(box.frame)));
         QVERIFY2(box.widestRun <= box.labelWidth,
                  qPrintable(
                      QString("a run %1 px wide in %2 px").arg(box.widestRun).arg(box.labelWidth)));

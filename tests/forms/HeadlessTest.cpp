@@ -477,6 +477,17 @@ TEST(HeadlessOwnership, EverythingGoesWithThePlatformControlsBeforeTheirWindow) 
     EXPECT_EQ(log, expected);
 }
 
+// No window, control or form left alive, and no window gone before the
+// controls inside it.
+void ExpectNothingLeft() {
+    EXPECT_EQ(Current().liveWindows, 0);
+    EXPECT_EQ(Current().liveControls, 0);
+    EXPECT_EQ(std::count(Current().log.begin(), Current().log.end(),
+                         "window destroyed before its controls"),
+              0);
+    EXPECT_TRUE(forms::Application->Components().empty());
+}
+
 TEST_F(Headless, AFormThatCannotBeMadeThrowsAndLeavesNothingBehind) {
     struct Case {
         const char* what;
@@ -491,12 +502,7 @@ TEST_F(Headless, AFormThatCannotBeMadeThrowsAndLeavesNothingBehind) {
         SCOPED_TRACE(c.what);
         Current().creationsBeforeFailure = c.creationsBeforeFailure;
         EXPECT_THROW(NewForm(), std::runtime_error);
-        EXPECT_EQ(Current().liveWindows, 0);
-        EXPECT_EQ(Current().liveControls, 0);
-        EXPECT_EQ(std::count(Current().log.begin(), Current().log.end(),
-                             "window destroyed before its controls"),
-                  0);
-        EXPECT_TRUE(forms::Application->Components().empty());
+        ExpectNothingLeft();
         EXPECT_EQ(forms::Application->MainForm(), nullptr);
         Current().creationsBeforeFailure = -1;
     }
@@ -541,12 +547,7 @@ TEST_F(Headless, ALayoutThatDoesNotFitTheFormIsRefusedAndLeavesNothingBehind) {
         } catch (const std::logic_error& e) {
             EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
         }
-        EXPECT_EQ(Current().liveWindows, 0);
-        EXPECT_EQ(Current().liveControls, 0);
-        EXPECT_EQ(std::count(Current().log.begin(), Current().log.end(),
-                             "window destroyed before its controls"),
-                  0);
-        EXPECT_TRUE(forms::Application->Components().empty());
+        ExpectNothingLeft();
     }
 }
 

@@ -206,6 +206,19 @@ void Keys(std::initializer_list<WORD> keys, bool shift = false) {
     Sleep(150);
 }
 
+// A key with a modifier held (Ctrl+C, Alt+F4), as the keyboard sends it.
+void Chord(WORD modifier, WORD key) {
+    INPUT input[4] = {};
+    for (INPUT& i : input) i.type = INPUT_KEYBOARD;
+    input[0].ki.wVk = modifier;
+    input[1].ki.wVk = key;
+    input[2].ki.wVk = key;
+    input[2].ki.dwFlags = KEYEVENTF_KEYUP;
+    input[3].ki.wVk = modifier;
+    input[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, input, sizeof(INPUT));
+}
+
 bool Activate(const Program& program) {
     SetForegroundWindow(program.form);
     return WaitFor([&] { return GetForegroundWindow() == program.form; }, 3000);
@@ -472,15 +485,7 @@ int wmain(int argc, wchar_t* argv[]) {
                   "the box shows the beginning and the end of the message");
             SetForegroundWindow(box);
             WaitFor([&] { return GetForegroundWindow() == box; }, 2000);
-            INPUT copy[4] = {};
-            for (INPUT& i : copy) i.type = INPUT_KEYBOARD;
-            copy[0].ki.wVk = VK_CONTROL;
-            copy[1].ki.wVk = 'C';
-            copy[2].ki.wVk = 'C';
-            copy[2].ki.dwFlags = KEYEVENTF_KEYUP;
-            copy[3].ki.wVk = VK_CONTROL;
-            copy[3].ki.dwFlags = KEYEVENTF_KEYUP;
-            SendInput(4, copy, sizeof(INPUT));
+            Chord(VK_CONTROL, 'C');
             std::wstring copied;
             WaitFor([&] {
                 if (!OpenClipboard(nullptr)) return false;
@@ -534,18 +539,8 @@ int wmain(int argc, wchar_t* argv[]) {
     }
     // Ctrl+A selects the whole text, as the system's current edit does.
     SendMessageW(p.edit[0], EM_SETSEL, 1, 1);
-    {
-        INPUT keys[4] = {};
-        for (INPUT& i : keys) i.type = INPUT_KEYBOARD;
-        keys[0].ki.wVk = VK_CONTROL;
-        keys[1].ki.wVk = 'A';
-        keys[2].ki.wVk = 'A';
-        keys[2].ki.dwFlags = KEYEVENTF_KEYUP;
-        keys[3].ki.wVk = VK_CONTROL;
-        keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(4, keys, sizeof(INPUT));
-        Sleep(150);
-    }
+    Chord(VK_CONTROL, 'A');
+    Sleep(150);
     SendMessageW(p.edit[0], EM_GETSEL, reinterpret_cast<WPARAM>(&from),
                  reinterpret_cast<LPARAM>(&to));
     Check(from == 0 && to == TextOf(p.edit[0]).size(), "Ctrl+A in an edit selects all its text");
@@ -595,15 +590,7 @@ int wmain(int argc, wchar_t* argv[]) {
         }
         Check(Activate(q), "its window can be made active");
         Keys({VK_F4});  // without Alt: nothing
-        INPUT alt[4] = {};
-        for (INPUT& i : alt) i.type = INPUT_KEYBOARD;
-        alt[0].ki.wVk = VK_MENU;
-        alt[1].ki.wVk = VK_F4;
-        alt[2].ki.wVk = VK_F4;
-        alt[2].ki.dwFlags = KEYEVENTF_KEYUP;
-        alt[3].ki.wVk = VK_MENU;
-        alt[3].ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(4, alt, sizeof(INPUT));
+        Chord(VK_MENU, VK_F4);
         Check(q.EndedWith(0), "Alt+F4 ends it with exit code 0");
         q.Kill();
     }

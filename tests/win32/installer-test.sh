@@ -10,15 +10,7 @@
 set -uo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
-command -v wine >/dev/null || { echo "installer-test: wine is not installed" >&2; exit 1; }
-
-work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-cleanup() {
-    timeout 20 wineserver -k >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 (cd "$build" && cpack -B "$work/out" >"$work/cpack.log" 2>&1) || cat "$work/cpack.log" >&2
@@ -28,12 +20,6 @@ check "CPack makes the installer RefVal-$version-win32.exe" test -f "$installer"
 check "and the portable zip RefVal-$version-win32.zip" test -f "$zip"
 check "the zip holds the program" \
     bash -c 'cmake -E tar tf "$1" | grep -qx "RefVal-$2-win32/RefVal.exe"' _ "$zip" "$version"
-
-if ! timeout 180 wineboot --init >"$work/wineboot.log" 2>&1; then
-    echo "installer-test: Wine itself cannot start here:" >&2
-    tail -n 20 "$work/wineboot.log" >&2
-    exit 1
-fi
 
 key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\RefVal'
 value() {  # value NAME: "TYPE DATA" of the Apps & Features entry's value

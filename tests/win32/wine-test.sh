@@ -6,21 +6,7 @@
 # Bounded: Wine's start-up and the driver each have a time limit.
 set -uo pipefail
 build=$(cd "$1" && pwd)
-command -v wine >/dev/null || { echo "wine-test: wine is not installed" >&2; exit 1; }
-
-work=$(mktemp -d)
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-cleanup() {
-    timeout 20 wineserver -k >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-if ! timeout 180 wineboot --init >"$work/wineboot.log" 2>&1; then
-    echo "wine-test: Wine itself cannot start here (wineboot failed or took over 180 s):" >&2
-    tail -n 20 "$work/wineboot.log" >&2
-    exit 1
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 
 # The window's face, "MS Sans Serif", is pinned to a font whose text height
 # the driver knows, DejaVu Sans: at 96 dpi it measures 13, as the layout was
