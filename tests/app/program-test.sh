@@ -77,6 +77,18 @@ close_by() {
 }
 property() { xprop -id "$window" "${@:2}" "$1" 2>/dev/null; }
 
+# The program's window other than the main one (its error box), whatever
+# its caption, waiting up to 10 s for it.
+other_window() {
+    local found
+    for _ in $(seq 100); do
+        found=$(xdotool search --all --onlyvisible --pid "$pid" --name '' 2>/dev/null |
+            grep -vx "$window" | head -n 1)
+        [[ -n $found ]] && { echo "$found"; return 0; }
+        sleep 0.1
+    done
+}
+
 # Presses OK in the error box captioned $1 until it is gone, for up to 10 s.
 answer_box() {
     local box
@@ -176,14 +188,22 @@ check "that names the cause" grep -q "could not connect to display" "$work/out"
 cp "$program" "$work/.hidden"
 start "$work/.hidden"
 xdotool mousemove --window "$window" 180 60 click 1
-box=
-for _ in $(seq 100); do
-    box=$(xdotool search --all --onlyvisible --pid "$pid" --name '' 2>/dev/null | grep -vx "$window" | head -n 1)
-    [[ -n $box ]] && break
-    sleep 0.1
-done
+box=$(other_window)
 check "started as .hidden, the error box's caption shows nothing" \
     bash -c 'xprop -id "$1" _NET_WM_NAME | grep -qx "_NET_WM_NAME(UTF8_STRING) = \"$(printf "\u200b")\""' _ "$box"
+[[ -n $box ]] && xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1
+close_by xdotool key alt+F4
+check "and Alt+F4 ends it" exited_with 0
+
+# A name that is not valid UTF-8: each bad byte a replacement character,
+# and the rule applied to the rest.
+bad=$work/$(printf 'bad\xff\xfeNAME.exe')
+cp "$program" "$bad"
+start "$bad"
+xdotool mousemove --window "$window" 180 60 click 1
+box=$(other_window)
+check "started under a name that is not UTF-8, the box is captioned bad��name" \
+    bash -c 'xprop -id "$1" _NET_WM_NAME | grep -qx "_NET_WM_NAME(UTF8_STRING) = \"bad��name\""' _ "$box"
 [[ -n $box ]] && xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1
 close_by xdotool key alt+F4
 check "and Alt+F4 ends it" exited_with 0
