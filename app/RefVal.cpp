@@ -1,6 +1,6 @@
 // The program: start up, create the one window, run until it is closed.
-#include "forms/Forms.h"
 #include "Unit1.h"
+#include "forms/Forms.h"
 
 int main(int argc, char* argv[]) {
     forms::Platform platform(argc, argv);

@@ -181,11 +181,10 @@ void LineEdit::keyPressEvent(QKeyEvent* event) {
     const qsizetype at = cursorPosition();
     const bool atStart = at == 0 && shownFrom_ > 0;
     const bool atEnd = at == text().size() && shownFrom_ + shownLength_ < whole_.size();
-    const bool backwards = event == QKeySequence::MoveToPreviousChar ||
-                           event == QKeySequence::MoveToPreviousWord ||
-                           event == QKeySequence::SelectPreviousChar ||
-                           event == QKeySequence::SelectPreviousWord ||
-                           event->key() == Qt::Key_Backspace;
+    const bool backwards =
+        event == QKeySequence::MoveToPreviousChar || event == QKeySequence::MoveToPreviousWord ||
+        event == QKeySequence::SelectPreviousChar || event == QKeySequence::SelectPreviousWord ||
+        event->key() == Qt::Key_Backspace;
     const bool forwards = event == QKeySequence::MoveToNextChar ||
                           event == QKeySequence::MoveToNextWord ||
                           event == QKeySequence::SelectNextChar ||

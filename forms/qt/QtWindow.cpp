@@ -57,13 +57,15 @@ public:
 
     void SetText(std::string_view text) override {
         if (auto* label = qobject_cast<QLabel*>(widget_)) label->setText(ToQString(text));
-        if (auto* edit = dynamic_cast<LineEdit*>(widget_.data())) edit->SetWholeText(ToQString(text));
+        if (auto* edit = dynamic_cast<LineEdit*>(widget_.data()))
+            edit->SetWholeText(ToQString(text));
         if (auto* button = qobject_cast<QPushButton*>(widget_)) button->setText(ToQString(text));
     }
 
     std::string Text() const override {
         if (auto* label = qobject_cast<QLabel*>(widget_)) return ToStdString(label->text());
-        if (auto* edit = dynamic_cast<LineEdit*>(widget_.data())) return ToStdString(edit->WholeText());
+        if (auto* edit = dynamic_cast<LineEdit*>(widget_.data()))
+            return ToStdString(edit->WholeText());
         if (auto* button = qobject_cast<QPushButton*>(widget_)) return ToStdString(button->text());
         return {};
     }

@@ -184,7 +184,8 @@ public:
     void ReleaseMouseCapture() override {}
 
     // The dialog is modal, but the page does not wait for it.
-    void ShowErrorBox(const native::Box& box, native::Window*, std::function<void()> closed) override {
+    void ShowErrorBox(const native::Box& box, native::Window*,
+                      std::function<void()> closed) override {
         const int id = gNextBox++;
         gBoxes[id] = {box, std::move(closed)};
         forms_web_show_box(id, box.caption.data(), box.caption.size(), box.text.data(),
