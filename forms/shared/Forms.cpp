@@ -137,13 +137,12 @@ TextHeightScale TForm::SetFontFor(int PixelsPerInch) {
 
 void TForm::Arrange(const TextHeightScale& Scale, int Left, int Top) {
     const TFormLayout& layout = layout_;
-    const TextHeightScale& scale = Scale;
-    native_->Place({Left, Top}, {scale(layout.ClientWidth), scale(layout.ClientHeight)},
+    native_->Place({Left, Top}, {Scale(layout.ClientWidth), Scale(layout.ClientHeight)},
                    layout.BorderStyle);
     for (const TControlLayout& c : layout.Controls) {
         auto* control = dynamic_cast<TControl*>(FindComponent(c.Name));
         if (control == nullptr) continue;  // the program has destroyed it
-        control->SetBounds(scale(c.Left), scale(c.Top), scale(c.Width), scale(c.Height));
+        control->SetBounds(Scale(c.Left), Scale(c.Top), Scale(c.Width), Scale(c.Height));
         // After the bounds: a label then sizes itself to its caption.
         if (auto* label = dynamic_cast<TLabel*>(control)) label->SetCaption(label->Caption());
     }

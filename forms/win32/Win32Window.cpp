@@ -46,6 +46,11 @@ Function FromUser32(const char* name) {
 using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
 const auto kGetDpiForWindow = FromUser32<GetDpiForWindowCall>("GetDpiForWindow");
 
+BOOL CALLBACK GiveFont(HWND child, LPARAM font) {
+    SendMessageW(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+    return TRUE;
+}
+
 class Window;
 
 class Control final : public native::Control {
@@ -175,10 +180,12 @@ public:
                         CharsetOf(font.charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                         DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, ToWide(font.name).c_str());
         if (made == nullptr) ThrowLastError("creating the form's font");
+        // Every control takes the new font before the old one goes.
+        SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(made), FALSE);
+        EnumChildWindows(handle_, GiveFont, reinterpret_cast<LPARAM>(made));
         if (font_ != nullptr) DeleteObject(font_);
         font_ = made;
         textColor_ = font.color;
-        SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     }
 
     native::Size MeasureText(std::string_view text) const override {
