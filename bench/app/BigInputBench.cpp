@@ -65,6 +65,14 @@ Figures Measure(QLineEdit* edit, std::size_t characters, int runs) {
     std::vector<double> shown, clickToBox;
     double idle = 0;
     for (int run = 0; run < runs; ++run) {
+        // The window active again after the last run's box, the caret in
+        // the field.
+        QElapsedTimer activation;
+        activation.start();
+        while (!edit->window()->isActiveWindow() && activation.elapsed() < 3000) {
+            edit->window()->activateWindow();
+            Spin(50);
+        }
         Form1->Edit1->SetText("");
         edit->setFocus();
         edit->repaint();
@@ -79,6 +87,9 @@ Figures Measure(QLineEdit* edit, std::size_t characters, int runs) {
         shown.push_back(clock.nsecsElapsed() / 1e6);
 
         // Nothing done for two seconds, the caret blinking in the field.
+        if (!edit->hasFocus() || !edit->window()->isActiveWindow()) {
+            std::printf("  (the caret is not in the field: the window is not active)\n");
+        }
         const double before = CpuSeconds();
         Spin(2000);
         idle = std::max(idle, (CpuSeconds() - before) / 2.0 * 100.0);
