@@ -25,8 +25,6 @@ public:
     QString WholeText() const;
     void SetWholeText(const QString& text);
     void SelectWhole();
-    // Whether only a part of the text is in the field now.
-    bool ShowsAPart() const { return showsPart_; }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -190,9 +190,6 @@ public:
     Platform(const Platform&) = delete;
     Platform& operator=(const Platform&) = delete;
 
-    // The toolkit below, for the backend's own tests and tools.
-    native::Platform& Native() const { return *native_; }
-
 private:
     std::unique_ptr<native::Platform> native_;
 };
