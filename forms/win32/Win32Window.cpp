@@ -135,9 +135,10 @@ class Window final : public native::Window {
 public:
     explicit Window(native::WindowEvents& events) : events_(events) {
         RegisterFormClass();
+        // Of some size already, so that its frame can be measured (Place).
         handle_ = CreateWindowExW(kFormExStyle, kFormClass, L"", StyleOf(TBorderStyle::bsSingle),
-                                  CW_USEDEFAULT, CW_USEDEFAULT, 0, 0, nullptr, nullptr, Instance(),
-                                  nullptr);
+                                  CW_USEDEFAULT, CW_USEDEFAULT, 320, 240, nullptr, nullptr,
+                                  Instance(), nullptr);
         if (handle_ == nullptr) ThrowLastError("creating the form's window");
         SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }

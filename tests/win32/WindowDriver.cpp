@@ -605,18 +605,26 @@ int wmain(int argc, wchar_t* argv[]) {
             const std::vector<HWND> its = ControlsOfTheLayout(moved.form, 13);
             SetTextOf(moved.edit[1], L"typed");
             HWND focused = moved.Focused();
+            // The window manager takes a moment to move the frame, and the
+            // controls are measured against it once it is there.
+            RECT at{};
+            auto arrivesAt = [&](LONG left, LONG top) {
+                return WaitFor([&] {
+                    GetWindowRect(moved.form, &at);
+                    return at.left == left && at.top == top;
+                });
+            };
             Check(SendDensityChange(moved.process, moved.form, 144, RECT{400, 300, 1000, 700}),
                   "WM_DPICHANGED reaches the window");
+            Check(arrivesAt(400, 300), "it stands where Windows suggested, at 400, 300, not " +
+                                           std::to_string(at.left) + ", " + std::to_string(at.top));
             CheckLayout(moved.form, its, PinnedTextHeight(144), "moved to 144 dpi");
-            RECT at{};
-            GetWindowRect(moved.form, &at);
-            Check(at.left == 400 && at.top == 300,
-                  "it stands where Windows suggested, at 400, 300");
             Check(TextOf(moved.edit[1]) == L"typed" && TextOf(moved.edit[0]) == L"Edit1",
                   "every text is kept");
             Check(moved.Focused() == focused, "the focus is kept");
             Check(SendDensityChange(moved.process, moved.form, 96, RECT{192, 124, 600, 400}),
                   "WM_DPICHANGED back to 96 dpi reaches the window");
+            Check(arrivesAt(192, 124), "back at 192, 124");
             CheckLayout(moved.form, its, 13, "back at 96 dpi");
             moved.Kill();
         }
