@@ -161,7 +161,6 @@ void Window::SetOrder(std::span<native::Control* const> order) {
 }
 
 void Window::Show(native::ShowState state) {
-    this->state = state;
     visible = true;
     platform.log.push_back(std::string("show ") + StateName(state) + " " + caption);
     if (state != native::ShowState::MinimizedNoActivate) Activate();
@@ -227,10 +226,8 @@ std::unique_ptr<native::Window> Platform::CreateTopLevel(native::WindowEvents& e
 }
 
 bool Platform::RunLoop(std::function<void()> /*ended*/) {
-    looping = true;
     log.push_back("run loop");
     if (user) user();
-    looping = false;
     return true;
 }
 

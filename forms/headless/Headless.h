@@ -85,7 +85,6 @@ public:
     native::Size client;
     TBorderStyle border{};
     int dpi = 0;  // the platform's until moved
-    native::ShowState state = native::ShowState::Normal;
     bool visible = false;
     bool active = false;
     std::vector<Control*> controls;  // as created
@@ -131,7 +130,6 @@ public:
     std::vector<ShownBox> boxes;
     std::string clipboard;
     bool mouseCaptured = false;
-    bool looping = false;
     int quits = 0;
     int liveWindows = 0;
     int liveControls = 0;

@@ -183,30 +183,26 @@ check "without a display it exits with code 1" test "$status" = 1
 check "saying so on one line" test "$(wc -l <"$work/out")" = 1
 check "that names the cause" grep -q "could not connect to display" "$work/out"
 
-# A name that leaves no title (all of it after the first "."): the error
-# box's caption shows nothing, not some other name.
-cp "$program" "$work/.hidden"
-start "$work/.hidden"
-xdotool mousemove --window "$window" 180 60 click 1
-box=$(other_window)
-check "started as .hidden, the error box's caption shows nothing" \
-    bash -c 'xprop -id "$1" _NET_WM_NAME | grep -qx "_NET_WM_NAME(UTF8_STRING) = \"$(printf "\u200b")\""' _ "$box"
-[[ -n $box ]] && xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1
-close_by xdotool key alt+F4
-check "and Alt+F4 ends it" exited_with 0
-
+# Started as $1 (a copy of the program), a bad number's error box is
+# captioned $2 (as _NET_WM_NAME holds it); described as $3.
+box_caption_as() {
+    cp "$program" "$1"
+    start "$1"
+    xdotool mousemove --window "$window" 180 60 click 1
+    box=$(other_window)
+    check "started as $3, the error box is captioned as the rule says" \
+        bash -c 'xprop -id "$1" _NET_WM_NAME | grep -qxF "_NET_WM_NAME(UTF8_STRING) = \"$2\""' _ \
+        "$box" "$2"
+    [[ -n $box ]] && xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1
+    close_by xdotool key alt+F4
+    check "and Alt+F4 ends it" exited_with 0
+}
+# A name that leaves no title (all of it after the first "."): the caption
+# shows nothing, not some other name.
+box_caption_as "$work/.hidden" "$(printf '\u200b')" ".hidden"
 # A name that is not valid UTF-8: each bad byte a replacement character,
 # and the rule applied to the rest.
-bad=$work/$(printf 'bad\xff\xfeNAME.exe')
-cp "$program" "$bad"
-start "$bad"
-xdotool mousemove --window "$window" 180 60 click 1
-box=$(other_window)
-check "started under a name that is not UTF-8, the box is captioned bad��name" \
-    bash -c 'xprop -id "$1" _NET_WM_NAME | grep -qx "_NET_WM_NAME(UTF8_STRING) = \"bad��name\""' _ "$box"
-[[ -n $box ]] && xdotool windowactivate --sync "$box" key Return >/dev/null 2>&1
-close_by xdotool key alt+F4
-check "and Alt+F4 ends it" exited_with 0
+box_caption_as "$work/$(printf 'bad\xff\xfeNAME.exe')" "bad��name" "a name that is not UTF-8"
 
 # Started as its desktop entry starts it, its window's class is the one the
 # entry names (StartupWMClass), so that docks match window and launcher.

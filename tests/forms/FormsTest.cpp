@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <array>
 #include <stdexcept>
 
@@ -100,13 +101,12 @@ private slots:
         second->Show();
         QWidget* window = forms::qt::WidgetOf(second->Native());
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        bool quit = false;
-        const auto connection =
-            QObject::connect(qApp, &QCoreApplication::aboutToQuit, [&quit] { quit = true; });
-        window->close();
-        QCoreApplication::processEvents();
-        QVERIFY(!quit);
-        QObject::disconnect(connection);
+        // In the application's own loop, as the program runs: ending the
+        // program would end it with code 0.
+        QTimer::singleShot(0, window, [window] { window->close(); });
+        QTimer::singleShot(300, qApp, [] { QCoreApplication::exit(42); });
+        QCOMPARE(QApplication::exec(), 42);
+        QVERIFY(!window->isVisible());
         delete second;
     }
 
