@@ -286,28 +286,29 @@ std::vector<HWND> ControlsOfTheLayout(HWND form, int textHeight) {
     return found;
 }
 
-// The window as the stored layout says, scaled by the text height over the
+// The window against the stored layout, scaled by the text height over the
 // stored 13: its client area, and every control's place and size (a label's
-// width is its caption's).
-void CheckLayout(HWND form, const std::vector<HWND>& controls, int textHeight,
-                 const std::string& when) {
+// width is its caption's). A row a check: whether it holds, and what it says.
+std::vector<std::pair<bool, std::string>> LayoutRows(HWND form, const std::vector<HWND>& controls,
+                                                     int textHeight) {
     auto scaled = [textHeight](int value) {
         return textHeight == Form1Layout.TextHeight
                    ? value
                    : MulDiv(value, textHeight, Form1Layout.TextHeight);
     };
+    std::vector<std::pair<bool, std::string>> rows;
     RECT client{};
     GetClientRect(form, &client);
-    Check(client.right == scaled(Form1Layout.ClientWidth) &&
-              client.bottom == scaled(Form1Layout.ClientHeight),
-          when + ": the client area is " + std::to_string(scaled(Form1Layout.ClientWidth)) + " x " +
-              std::to_string(scaled(Form1Layout.ClientHeight)) + ", not " +
-              std::to_string(client.right) + " x " + std::to_string(client.bottom));
+    rows.emplace_back(client.right == scaled(Form1Layout.ClientWidth) &&
+                          client.bottom == scaled(Form1Layout.ClientHeight),
+                      "the client area is " + std::to_string(scaled(Form1Layout.ClientWidth)) +
+                          " x " + std::to_string(scaled(Form1Layout.ClientHeight)) + ", not " +
+                          std::to_string(client.right) + " x " + std::to_string(client.bottom));
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const forms::TControlLayout& row = Form1Layout.Controls[i];
         const std::string name(row.Name);
         if (controls[i] == nullptr) {
-            Check(false, when + ": " + name + " is on the window");
+            rows.emplace_back(false, name + " is on the window");
             continue;
         }
         const RECT r = ClientBounds(form, controls[i]);
@@ -315,9 +316,24 @@ void CheckLayout(HWND form, const std::vector<HWND>& controls, int textHeight,
         const RECT expected{scaled(row.Left), scaled(row.Top),
                             scaled(row.Left) + (label ? r.right - r.left : scaled(row.Width)),
                             scaled(row.Top) + (label ? textHeight : scaled(row.Height))};
-        Check(EqualRect(&r, &expected) != FALSE,
-              when + ": " + name + " at " + Describe(expected) + ", not " + Describe(r));
+        rows.emplace_back(EqualRect(&r, &expected) != FALSE,
+                          name + " at " + Describe(expected) + ", not " + Describe(r));
     }
+    return rows;
+}
+
+// Under Wine a child's place on the screen follows its window's move a
+// moment later: the rows are checked once they hold, or after two seconds.
+void CheckLayout(HWND form, const std::vector<HWND>& controls, int textHeight,
+                 const std::string& when) {
+    std::vector<std::pair<bool, std::string>> rows;
+    WaitFor(
+        [&] {
+            rows = LayoutRows(form, controls, textHeight);
+            return std::all_of(rows.begin(), rows.end(), [](const auto& row) { return row.first; });
+        },
+        2000);
+    for (const auto& [holds, says] : rows) Check(holds, when + ": " + says);
 }
 
 // Sends the window WM_DPICHANGED as Windows does when it moves to a monitor
