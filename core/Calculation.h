@@ -37,11 +37,11 @@ template <class Input, class Output>
 void Calculate(const Input& refA, const Input& valB, Output& resultA, Output& resultB) {
     // Storing into an 8-bit variable keeps the low 8 bits: -1 becomes 255,
     // 300 becomes 44.
-    A = static_cast<std::uint8_t>(StrToInt(refA.Text()));
-    B = static_cast<std::uint8_t>(StrToInt(valB.Text()));
+    A = static_cast<std::uint8_t>(sysutils::StrToInt(refA.Text()));
+    B = static_cast<std::uint8_t>(sysutils::StrToInt(valB.Text()));
     MulByFive(A, B);
-    resultA.SetText(IntToStr(A));
-    resultB.SetText(IntToStr(B));
+    resultA.SetText(sysutils::IntToStr(A));
+    resultB.SetText(sysutils::IntToStr(B));
 }
 
 }  // namespace core

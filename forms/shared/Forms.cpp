@@ -285,16 +285,16 @@ void TApplication::HandleException(TObject* /*Sender*/) {
     ThePlatform().ReleaseMouseCapture();
     try {
         std::rethrow_exception(error);
-    } catch (const core::Exception& e) {
+    } catch (const sysutils::Exception& e) {
         ShowException(e);
     } catch (const std::exception& e) {
-        ShowException(core::Exception(e.what()));
+        ShowException(sysutils::Exception(e.what()));
     } catch (...) {
-        ShowException(core::Exception("Unknown exception"));
+        ShowException(sysutils::Exception("Unknown exception"));
     }
 }
 
-void TApplication::ShowException(const core::Exception& E) {
+void TApplication::ShowException(const sysutils::Exception& E) {
     native::Box box;
     box.caption = Title();
     const std::string text = ErrorBoxText(E.Message());

@@ -9,8 +9,8 @@
 using core::A;
 using core::B;
 using core::Calculate;
-using core::EConvertError;
 using core::MulByFive;
+using sysutils::EConvertError;
 
 namespace {
 

@@ -124,13 +124,13 @@ private slots:
         form->Button1->OnClick = [kind](forms::TObject*) {
             switch (kind) {
                 case 0:
-                    throw core::EConvertError("bad number");
+                    throw sysutils::EConvertError("bad number");
                 case 1:
                     throw std::out_of_range("out of range");
                 case 2:
                     throw Thrown{};
                 default:
-                    throw core::Exception("Already ends.");
+                    throw sysutils::Exception("Already ends.");
             }
         };
         const SeenErrorBox box = TakeErrorBox([&] { QTest::mouseClick(Button(), Qt::LeftButton); });
@@ -155,7 +155,7 @@ private slots:
     void anErrorEndsTheMouseCapture() {
         form->Button1->OnClick = [this](forms::TObject*) {
             forms::qt::WidgetOf(form->Edit1->Native())->grabMouse();
-            throw core::Exception("captured");
+            throw sysutils::Exception("captured");
         };
         const SeenErrorBox box = TakeErrorBox([&] { form->Button1->Click(); });
         QVERIFY(box.shown);

@@ -334,11 +334,13 @@ TEST_F(Headless, EveryExceptionOfAHandlerEndsInTheErrorBoxAndTheLoopGoesOn) {
         std::function<void()> handler;
         const char* shown;
     } const cases[] = {
-        {"the program's own", [] { throw core::EConvertError("'x' is not a valid integer value"); },
+        {"the program's own",
+         [] { throw sysutils::EConvertError("'x' is not a valid integer value"); },
          "'x' is not a valid integer value."},
         {"a standard one", [] { throw std::out_of_range("out of range"); }, "out of range."},
         {"anything else", [] { throw Thrown{}; }, "Unknown exception."},
-        {"ending in a full stop", [] { throw core::Exception("Already ends."); }, "Already ends."},
+        {"ending in a full stop", [] { throw sysutils::Exception("Already ends."); },
+         "Already ends."},
     };
     TTestForm* form = NewForm();
     form->Show();
@@ -376,7 +378,7 @@ TEST_F(Headless, EveryExceptionOfAHandlerEndsInTheErrorBoxAndTheLoopGoesOn) {
 TEST_F(Headless, AnErrorThatCannotBeShownStillNeverLeavesTheHandler) {
     TTestForm* form = NewForm();
     form->Show();
-    form->Button1->OnClick = [](forms::TObject*) { throw core::Exception("first"); };
+    form->Button1->OnClick = [](forms::TObject*) { throw sysutils::Exception("first"); };
     Current().answerBox = [](const forms::native::Box&) { throw Thrown{}; };
 #ifdef __EMSCRIPTEN__
     // Under node the test cannot read its own standard error back.
@@ -392,7 +394,7 @@ TEST_F(Headless, CtrlCInTheBoxCopiesTheWholeMessage) {
     TTestForm* form = NewForm();
     form->Show();
     const std::string text(5000, '7');
-    form->Button1->OnClick = [&](forms::TObject*) { core::StrToInt(text + "x"); };
+    form->Button1->OnClick = [&](forms::TObject*) { sysutils::StrToInt(text + "x"); };
     Current().answerBox = [](const forms::native::Box& box) { box.copyRequested("OK"); };
     form->Button1->Click();
     ASSERT_EQ(Current().boxes.size(), 1u);
@@ -414,7 +416,7 @@ TEST_F(Headless, TheFocusComesBackWhereItWasAfterTheBox) {
     form->Show();
     form->Edit2->SetText("7");
     ControlOf(form->Edit2).ClickedByMouse();  // the caret placed, nothing selected
-    form->Button1->OnClick = [](forms::TObject*) { throw core::Exception("no"); };
+    form->Button1->OnClick = [](forms::TObject*) { throw sysutils::Exception("no"); };
     bool focusedDuringBox = true;
     Current().answerBox = [&](const forms::native::Box&) {
         focusedDuringBox = form->Edit2->Focused();

@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto expected = reference::StrToInt(text);
     try {
-        const std::int32_t value = core::StrToInt(text);
+        const std::int32_t value = sysutils::StrToInt(text);
         if (!expected || *expected != value) std::abort();
-    } catch (const core::EConvertError& e) {
+    } catch (const sysutils::EConvertError& e) {
         if (expected || e.Message() != reference::NotAnIntegerMessage(text)) std::abort();
     }
     return 0;

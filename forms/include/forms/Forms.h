@@ -154,7 +154,7 @@ public:
     void HandleException(TObject* Sender);
 
     // Shows the message in a modal error box captioned with the title.
-    void ShowException(const core::Exception& E);
+    void ShowException(const sysutils::Exception& E);
 
     std::function<void()> OnInitialize;
 

@@ -1,5 +1,5 @@
-// The run-time library's share of the program: the exception that the error
-// box shows, and the two number conversions the click needs.
+// The run-time library the program is written against: the exception that
+// the error box shows, and the number conversions.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace sysutils {
 
 // The base of every error the program shows to the user. Message() is the
 // text as raised; the error box decides how to present it.
@@ -49,4 +49,4 @@ std::int32_t StrToInt(std::string_view text);
 // "0" for zero.
 std::string IntToStr(std::int64_t value);
 
-}  // namespace core
+}  // namespace sysutils

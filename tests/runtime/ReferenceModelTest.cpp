@@ -120,11 +120,11 @@ TEST(StrToIntAgainstReference, AgreesOnValueOrMessageForRandomTexts) {
         const std::string text = generator.Next();
         const auto expected = reference::StrToInt(text);
         try {
-            const std::int32_t value = core::StrToInt(text);
+            const std::int32_t value = sysutils::StrToInt(text);
             ASSERT_TRUE(expected.has_value()) << "accepted [" << text << "] as " << value;
             ASSERT_EQ(value, *expected) << "[" << text << "]";
             ++valid;
-        } catch (const core::EConvertError& e) {
+        } catch (const sysutils::EConvertError& e) {
             ASSERT_FALSE(expected.has_value()) << "rejected [" << text << "], worth " << *expected;
             ASSERT_EQ(e.Message(), reference::NotAnIntegerMessage(text));
             ++invalid;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <utility>
 
-namespace core {
+namespace sysutils {
 
 Exception::Exception(std::string message) : message_(std::move(message)) {}
 
@@ -103,4 +103,4 @@ std::string IntToStr(std::int64_t value) {
     return std::string(buffer, result.ptr);
 }
 
-}  // namespace core
+}  // namespace sysutils

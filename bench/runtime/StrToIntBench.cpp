@@ -66,7 +66,7 @@ void RunBatch(benchmark::State& state, const std::vector<std::string>& texts, Pa
 }
 
 void BM_Decimal_StrToInt(benchmark::State& s) {
-    RunBatch(s, kDecimal, [](const std::string& t) { return core::StrToInt(t); });
+    RunBatch(s, kDecimal, [](const std::string& t) { return sysutils::StrToInt(t); });
 }
 void BM_Decimal_FromChars(benchmark::State& s) {
     RunBatch(s, kDecimal, [](const std::string& t) { return FromChars(t, 10); });
@@ -75,7 +75,7 @@ void BM_Decimal_Strtol(benchmark::State& s) {
     RunBatch(s, kDecimal, [](const std::string& t) { return Strtol(t, 10); });
 }
 void BM_Hex_StrToInt(benchmark::State& s) {
-    RunBatch(s, kHexDollar, [](const std::string& t) { return core::StrToInt(t); });
+    RunBatch(s, kHexDollar, [](const std::string& t) { return sysutils::StrToInt(t); });
 }
 void BM_Hex_FromChars(benchmark::State& s) {
     // from_chars takes no prefix: it gets the bare digits.
@@ -87,7 +87,7 @@ void BM_Hex_Strtol(benchmark::State& s) {
 
 void BM_Long_StrToInt(benchmark::State& state) {
     const std::string text = std::string(static_cast<std::size_t>(state.range(0)) - 3, '0') + "123";
-    for (auto _ : state) benchmark::DoNotOptimize(core::StrToInt(text));
+    for (auto _ : state) benchmark::DoNotOptimize(sysutils::StrToInt(text));
     state.SetComplexityN(state.range(0));
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }

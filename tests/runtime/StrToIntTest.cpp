@@ -5,9 +5,9 @@
 
 #include "SysUtils.h"
 
-using core::EConvertError;
-using core::IntToStr;
-using core::StrToInt;
+using sysutils::EConvertError;
+using sysutils::IntToStr;
+using sysutils::StrToInt;
 
 namespace {
 
@@ -132,7 +132,7 @@ TEST(StrToInt, ErrorIsAnException) {
     try {
         (void)StrToInt("1.5");
         FAIL() << "no exception";
-    } catch (const core::Exception& e) {
+    } catch (const sysutils::Exception& e) {
         EXPECT_EQ(e.Message(), "'1.5' is not a valid integer value");
         EXPECT_STREQ(e.what(), "'1.5' is not a valid integer value");
     }
