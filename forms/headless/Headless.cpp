@@ -77,6 +77,7 @@ void Control::SetText(std::string_view text) {
 }
 
 void Control::Focus() {
+    window.platform.MayFail("Focus");
     if (!TakesFocus()) return;
     // What the program does, the library knows; only the user's moves are
     // told.
@@ -84,7 +85,13 @@ void Control::Focus() {
 }
 
 bool Control::HasFocus() const {
+    window.platform.MayFail("HasFocus");
     return window.platform.focused == this;
+}
+
+void Control::SelectAll() {
+    window.platform.MayFail("SelectAll");
+    selectedAll = true;
 }
 
 void Control::Press() {
@@ -131,6 +138,7 @@ void Window::MoveToDensity(int dpi, native::Point position) {
 }
 
 void Window::SetFont(const native::Font& font) {
+    platform.MayFail("SetFont");
     fontName = font.name;
     fontHeight = font.height;
     charset = font.charset;
@@ -167,6 +175,7 @@ void Window::Show(native::ShowState state) {
 }
 
 void Window::Hide() {
+    platform.MayFail("Hide");
     if (!visible) return;
     visible = false;
     platform.log.push_back("hide " + caption);
@@ -206,7 +215,7 @@ void Window::Activate() {
     events.FocusArrived();
 }
 
-Platform::Platform(std::string programFileName) : programFileName(std::move(programFileName)) {
+Platform::Platform(std::string programPath) : programPath(std::move(programPath)) {
     gCurrent = this;
 }
 
@@ -219,6 +228,12 @@ void Platform::CountCreation(const char* what) {
         throw std::runtime_error(std::string("the ") + what + " could not be created");
     }
     if (creationsBeforeFailure > 0) --creationsBeforeFailure;
+}
+
+void Platform::MayFail(std::string_view operation) {
+    if (failNext != operation) return;
+    failNext.clear();
+    throw std::runtime_error(std::string(operation) + " failed");
 }
 
 std::unique_ptr<native::Window> Platform::CreateTopLevel(native::WindowEvents& events) {
@@ -236,13 +251,17 @@ void Platform::QuitLoop() {
     log.push_back("quit loop");
 }
 
+void Platform::SetClipboardText(std::string_view text) {
+    MayFail("SetClipboardText");
+    clipboard = text;
+}
+
 void Platform::ReleaseMouseCapture() {
     mouseCaptured = false;
     log.push_back("release mouse capture");
 }
 
-void Platform::ShowErrorBox(const native::Box& box, native::Window* owner,
-                            std::function<void()> closed) {
+void Platform::ShowErrorBox(const native::Box& box, native::Window* owner) {
     log.push_back("box " + box.caption + ": " + box.text);
     boxes.push_back({box.caption, box.text, owner});
     // Modal to its owner, which loses the activation while it is open.
@@ -250,7 +269,6 @@ void Platform::ShowErrorBox(const native::Box& box, native::Window* owner,
     if (window != nullptr) window->Deactivate();
     if (answerBox) answerBox(box);
     if (window != nullptr && window->visible) window->Activate();
-    closed();
 }
 
 }  // namespace forms::headless
@@ -258,9 +276,7 @@ void Platform::ShowErrorBox(const native::Box& box, native::Window* owner,
 namespace forms::native {
 
 std::unique_ptr<Platform> CreatePlatform(int argc, char* argv[]) {
-    std::string name = argc > 0 && argv[0] != nullptr ? argv[0] : "";
-    name.erase(0, name.find_last_of('/') + 1);
-    return std::make_unique<headless::Platform>(std::move(name));
+    return std::make_unique<headless::Platform>(argc > 0 && argv[0] != nullptr ? argv[0] : "");
 }
 
 }  // namespace forms::native

@@ -27,7 +27,7 @@ public:
     native::Rect Bounds() const override { return bounds; }
     void Focus() override;
     bool HasFocus() const override;
-    void SelectAll() override { selectedAll = true; }
+    void SelectAll() override;
     void Press() override;
     void SetLabelFor(native::Control* named) override;
 
@@ -93,18 +93,18 @@ public:
 
 class Platform final : public native::Platform {
 public:
-    explicit Platform(std::string programFileName);
+    explicit Platform(std::string programPath);
     ~Platform() override;
 
-    std::string ProgramFileName() const override { return programFileName; }
+    std::string ProgramPath() const override { return programPath; }
+    std::string_view PathSeparators() const override { return "/"; }
     native::ShowState StartState() const override { return startState; }
     std::unique_ptr<native::Window> CreateTopLevel(native::WindowEvents& events) override;
     bool RunLoop(std::function<void()> ended) override;
     void QuitLoop() override;
     void ReleaseMouseCapture() override;
-    void ShowErrorBox(const native::Box& box, native::Window* owner,
-                      std::function<void()> closed) override;
-    void SetClipboardText(std::string_view text) override { clipboard = text; }
+    void ShowErrorBox(const native::Box& box, native::Window* owner) override;
+    void SetClipboardText(std::string_view text) override;
 
     // Before a form is created: the screen, and the font's text height for a
     // character height in pixels (by default 13 for 11, in proportion).
@@ -114,6 +114,11 @@ public:
     native::ShowState startState = native::ShowState::Normal;
     // How many more natives may be created before one fails; -1: all may.
     int creationsBeforeFailure = -1;
+    // The next call of the native operation of this name throws, once:
+    // "Focus", "HasFocus", "SelectAll", "SetFont", "Hide" or
+    // "SetClipboardText", what the library does for the events of windows,
+    // controls and the error box.
+    std::string failNext;
 
     // While the loop runs, the user does this, then the loop ends unless
     // QuitLoop already ended it.
@@ -125,7 +130,7 @@ public:
         std::string caption, text;
         const native::Window* owner;
     };
-    std::string programFileName;
+    std::string programPath;
     std::vector<std::string> log;  // every creation, destruction and showing, in order
     std::vector<ShownBox> boxes;
     std::string clipboard;
@@ -136,6 +141,7 @@ public:
     Control* focused = nullptr;
 
     void CountCreation(const char* what);
+    void MayFail(std::string_view operation);
 };
 
 // The platform the program runs on, while there is one.

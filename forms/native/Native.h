@@ -45,7 +45,7 @@ enum class FocusCause {
 };
 
 // What a control tells the form library. The library outlives every
-// control it is given to.
+// control it is given to, and lets no exception out of these calls.
 class ControlEvents {
 public:
     // A button was pressed: by the mouse, the keyboard or a screen reader.
@@ -56,7 +56,8 @@ protected:
     ~ControlEvents() = default;
 };
 
-// What a window tells the form library.
+// What a window tells the form library, which lets no exception out of
+// these calls.
 class WindowEvents {
 public:
     // The user asked to close it: its close button, system menu, Alt+F4.
@@ -146,6 +147,7 @@ struct Box {
     std::string caption;
     std::string text;  // as it is to be shown, lines broken with '\n'
     // Ctrl+C in the box, given the text of its button as the box shows it.
+    // Lets no exception out.
     std::function<void(std::string_view buttonText)> copyRequested;
 };
 
@@ -157,10 +159,12 @@ public:
     Platform& operator=(const Platform&) = delete;
     virtual ~Platform() = default;
 
-    // The file name the program was started under, without its directory:
-    // a link's own name when started through one. Bytes as the system gave
-    // them, which need not be valid UTF-8.
-    virtual std::string ProgramFileName() const = 0;
+    // The path of the program's file as the system gives it: what it was
+    // started as, with or without directories. Bytes as the system gave
+    // them, which need not be valid UTF-8. The library takes the file name
+    // from it, after the last of PathSeparators.
+    virtual std::string ProgramPath() const = 0;
+    virtual std::string_view PathSeparators() const = 0;
     virtual ShowState StartState() const = 0;
 
     virtual std::unique_ptr<Window> CreateTopLevel(WindowEvents& events) = 0;
@@ -174,9 +178,10 @@ public:
 
     virtual void ReleaseMouseCapture() = 0;
     // Shows a modal error box (one OK button, the stop sign) owned by
-    // `owner`, or by no window. `closed` is called once it is closed: before
-    // ShowErrorBox returns where the toolkit waits for it, later elsewhere.
-    virtual void ShowErrorBox(const Box& box, Window* owner, std::function<void()> closed) = 0;
+    // `owner`, or by no window. Returns once it is closed where the toolkit
+    // waits for it, else at once, keeping its own copy of `box` while the
+    // box is open (a page).
+    virtual void ShowErrorBox(const Box& box, Window* owner) = 0;
     virtual void SetClipboardText(std::string_view text) = 0;
 };
 

@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "qt/QtNative.h"
+#include "shared/Text.h"
 
 namespace forms::qt {
 
@@ -109,20 +110,11 @@ private:
     std::function<void(std::string_view)> copy_;
 };
 
-// The file name the program was started under: argv[0] without its
-// directory, so a link's own name, not its target's.
-std::string FileNameOf(const char* argv0) {
-    std::string name = argv0;
-    name.erase(0, name.find_last_of('/') + 1);
-    return name;
-}
-
 class Platform final : public native::Platform {
 public:
-    explicit Platform(const char* programName)
-        : name_(programName), fileName_(FileNameOf(programName)) {
+    explicit Platform(const char* programName) : name_(programName) {
         argv_[0] = name_.data();
-        gProgramName = fileName_;
+        gProgramName = text::FileNameOf(name_, PathSeparators());
         const QtMessageHandler previous = qInstallMessageHandler(StartupMessageHandler);
         app_.emplace(argc_, argv_.data());
         qInstallMessageHandler(previous);
@@ -145,7 +137,9 @@ public:
         }
     }
 
-    std::string ProgramFileName() const override { return fileName_; }
+    // What it was started as: a symbolic link's own name, not its target's.
+    std::string ProgramPath() const override { return name_; }
+    std::string_view PathSeparators() const override { return "/"; }
 
     // Linux desktops start programs in the normal state; a window manager
     // may apply its own rules afterwards.
@@ -169,11 +163,9 @@ public:
         if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
     }
 
-    void ShowErrorBox(const native::Box& box, native::Window* owner,
-                      std::function<void()> closed) override {
+    void ShowErrorBox(const native::Box& box, native::Window* owner) override {
         ErrorBox dialog(box, owner == nullptr ? nullptr : WidgetOf(*owner));
         dialog.exec();
-        closed();
     }
 
     void SetClipboardText(std::string_view text) override {
@@ -182,7 +174,6 @@ public:
 
 private:
     std::string name_;
-    std::string fileName_;
     int argc_ = 1;
     std::array<char*, 2> argv_{};
     std::optional<QApplication> app_;

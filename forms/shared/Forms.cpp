@@ -2,6 +2,7 @@
 // that is not a control's, the same on every backend.
 #include "forms/Forms.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>
@@ -79,22 +80,32 @@ TComponent* TComponent::FindComponent(std::string_view Name) const {
     return nullptr;
 }
 
+// Each event goes through the dispatch, as a handler's would: whatever the
+// library does for it may fail in the toolkit.
 class TForm::Events final : public native::WindowEvents {
 public:
     explicit Events(TForm& form) : form_(form) {}
 
-    void CloseRequested() override { form_.Close(); }
-
-    void Deactivated() override {
-        for (TWinControl* control : form_.TabList()) {
-            if (control->Focused()) form_.lastFocused_ = control;
-        }
+    void CloseRequested() override {
+        Dispatch(&form_, [this] { form_.Close(); });
     }
 
-    void FocusArrived() override { form_.GiveFocusBack(); }
+    void Deactivated() override {
+        Dispatch(&form_, [this] {
+            for (TWinControl* control : form_.TabList()) {
+                if (control->Focused()) form_.lastFocused_ = control;
+            }
+        });
+    }
+
+    void FocusArrived() override {
+        Dispatch(&form_, [this] { form_.GiveFocusBack(); });
+    }
 
     void DensityChanged(int pixelsPerInch, native::Point position) override {
-        form_.LayOut(pixelsPerInch, position.x, position.y);
+        Dispatch(&form_, [this, pixelsPerInch, position] {
+            form_.LayOut(pixelsPerInch, position.x, position.y);
+        });
     }
 
 private:
@@ -259,7 +270,9 @@ void TForm::UpdateTabOrder() {
 }
 
 TApplication::TApplication() : TComponent(nullptr) {
-    title_ = text::TitleFromFileName(ThePlatform().ProgramFileName());
+    const native::Platform& platform = ThePlatform();
+    title_ = text::TitleFromFileName(
+        text::FileNameOf(platform.ProgramPath(), platform.PathSeparators()));
 }
 
 TApplication::~TApplication() {
@@ -301,10 +314,12 @@ void TApplication::ShowException(const sysutils::Exception& E) {
     box.text = text::ShownInErrorBox(text);
     // Copied whole, however much of it the box shows.
     box.copyRequested = [caption = box.caption, text](std::string_view buttonText) {
-        ThePlatform().SetClipboardText(text::CopiedFromErrorBox(caption, text, buttonText));
+        Dispatch(Application, [&] {
+            ThePlatform().SetClipboardText(text::CopiedFromErrorBox(caption, text, buttonText));
+        });
     };
     native::Window* owner = mainForm_ != nullptr ? &mainForm_->Native() : nullptr;
-    ThePlatform().ShowErrorBox(box, owner, [] {});
+    ThePlatform().ShowErrorBox(box, owner);
 }
 
 std::string ErrorBoxText(std::string_view Message) {

@@ -33,7 +33,9 @@ public:
         }
     }
 
-    void FocusEntered(native::FocusCause cause) override { SelectOnFocus(control_, cause); }
+    void FocusEntered(native::FocusCause cause) override {
+        Dispatch(&control_, [this, cause] { SelectOnFocus(control_, cause); });
+    }
 
 private:
     TControl& control_;

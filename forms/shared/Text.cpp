@@ -206,6 +206,11 @@ bool IsCharacterBoundary(std::u32string_view text, std::size_t at) {
     return true;
 }
 
+std::string_view FileNameOf(std::string_view path, std::string_view separators) {
+    const std::size_t last = path.find_last_of(separators);
+    return last == std::string_view::npos ? path : path.substr(last + 1);
+}
+
 std::string TitleFromFileName(std::string_view fileName) {
     std::u32string name = DecodeUtf8(fileName);
     name.erase(std::min(name.find(U'.'), name.size()));

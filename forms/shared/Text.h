@@ -22,6 +22,9 @@ std::u32string ToLower(std::u32string_view text);
 // letter with its combining marks, an emoji sequence, a flag or CR LF.
 bool IsCharacterBoundary(std::u32string_view text, std::size_t at);
 
+// The file name at the end of a path: what follows the last separator.
+std::string_view FileNameOf(std::string_view path, std::string_view separators);
+
 // The title taken from a program's file name (without its directory): cut
 // at its first ".", every character after the first in lower case, the
 // first left as it is.

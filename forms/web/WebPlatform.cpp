@@ -155,18 +155,15 @@ private:
     int id_;
 };
 
-struct OpenBox {
-    native::Box box;
-    std::function<void()> closed;
-};
-std::map<int, OpenBox> gBoxes;
+std::map<int, native::Box> gBoxes;  // while they are open
 int gNextBox = 1;
 std::function<void()> gLoopEnded;
 
 class Platform final : public native::Platform {
 public:
     // The program's script as the page loaded it ("RefVal.js").
-    std::string ProgramFileName() const override { return Taken(forms_web_script_name()); }
+    std::string ProgramPath() const override { return Taken(forms_web_script_name()); }
+    std::string_view PathSeparators() const override { return "/"; }
     native::ShowState StartState() const override { return native::ShowState::Normal; }
 
     std::unique_ptr<native::Window> CreateTopLevel(native::WindowEvents& events) override {
@@ -184,10 +181,9 @@ public:
     void ReleaseMouseCapture() override {}
 
     // The dialog is modal, but the page does not wait for it.
-    void ShowErrorBox(const native::Box& box, native::Window*,
-                      std::function<void()> closed) override {
+    void ShowErrorBox(const native::Box& box, native::Window*) override {
         const int id = gNextBox++;
-        gBoxes[id] = {box, std::move(closed)};
+        gBoxes[id] = box;
         forms_web_show_box(id, box.caption.data(), box.caption.size(), box.text.data(),
                            box.text.size());
     }
@@ -219,20 +215,13 @@ EMSCRIPTEN_KEEPALIVE void forms_web_focused(int id, int cause) {
 
 EMSCRIPTEN_KEEPALIVE void forms_web_box_copy(int box, const char* buttonText) {
     const auto found = forms::web::gBoxes.find(box);
-    if (found == forms::web::gBoxes.end() || !found->second.box.copyRequested) return;
-    try {
-        found->second.box.copyRequested(buttonText);
-    } catch (...) {
-        // Nothing is copied; no exception reaches the page.
+    if (found != forms::web::gBoxes.end() && found->second.copyRequested) {
+        found->second.copyRequested(buttonText);
     }
 }
 
 EMSCRIPTEN_KEEPALIVE void forms_web_box_closed(int box) {
-    const auto found = forms::web::gBoxes.find(box);
-    if (found == forms::web::gBoxes.end()) return;
-    const std::function<void()> closed = std::move(found->second.closed);
-    forms::web::gBoxes.erase(found);
-    if (closed) closed();
+    forms::web::gBoxes.erase(box);
 }
 
 EMSCRIPTEN_KEEPALIVE void forms_web_loop_ended() {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win32/Win32Native.h"
@@ -78,25 +79,22 @@ LRESULT CALLBACK ErrorBoxKeys(int code, WPARAM wParam, LPARAM lParam) {
         (message->wParam == 'C' || message->wParam == VK_INSERT) &&
         (GetKeyState(VK_CONTROL) & 0x8000) != 0) {
         HWND box = GetAncestor(message->hwnd, GA_ROOT);
-        try {
-            gOpenBox->copyRequested(ToUtf8(WindowText(GetDlgItem(box, IDOK))));
-        } catch (...) {
-            // Nothing is copied; no exception crosses the box's frames.
-        }
+        gOpenBox->copyRequested(ToUtf8(WindowText(GetDlgItem(box, IDOK))));
         return TRUE;
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 // Installs the hook for the box's lifetime, and removes it on every way out.
+// A box opened over another (a copy that failed) gives the hook back to the
+// one below when it closes.
 class BoxKeysHook {
 public:
     explicit BoxKeysHook(const native::Box& box)
-        : hook_(SetWindowsHookExW(WH_MSGFILTER, ErrorBoxKeys, nullptr, GetCurrentThreadId())) {
-        gOpenBox = &box;
-    }
+        : hook_(SetWindowsHookExW(WH_MSGFILTER, ErrorBoxKeys, nullptr, GetCurrentThreadId())),
+          below_(std::exchange(gOpenBox, &box)) {}
     ~BoxKeysHook() {
-        gOpenBox = nullptr;
+        gOpenBox = below_;
         if (hook_ != nullptr) UnhookWindowsHookEx(hook_);
     }
     BoxKeysHook(const BoxKeysHook&) = delete;
@@ -104,23 +102,23 @@ public:
 
 private:
     HHOOK hook_;
+    const native::Box* below_;
 };
 
 class Platform final : public native::Platform {
 public:
-    // The path the program was started from: a link's own, when started
-    // through one. Without its directory.
-    std::string ProgramFileName() const override {
+    // The program's own file: a shortcut is followed before the program
+    // starts, so its target's name, not the shortcut's.
+    std::string ProgramPath() const override {
         std::vector<wchar_t> path(MAX_PATH);
         DWORD length = 0;
         while ((length = GetModuleFileNameW(nullptr, path.data(),
                                             static_cast<DWORD>(path.size()))) == path.size()) {
             path.resize(path.size() * 2);
         }
-        std::wstring name(path.data(), length);
-        name.erase(0, name.find_last_of(L"\\/") + 1);
-        return ToUtf8(name);
+        return ToUtf8({path.data(), length});
     }
+    std::string_view PathSeparators() const override { return "\\/"; }
 
     native::ShowState StartState() const override {
         STARTUPINFOW startup{};
@@ -159,16 +157,12 @@ public:
         if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
     }
 
-    void ShowErrorBox(const native::Box& box, native::Window* owner,
-                      std::function<void()> closed) override {
+    void ShowErrorBox(const native::Box& box, native::Window* owner) override {
         const std::wstring text = ToWide(box.text);
         const std::wstring caption = ToWide(box.caption);
-        {
-            BoxKeysHook keys(box);
-            MessageBoxW(owner == nullptr ? nullptr : HandleOf(*owner), text.c_str(),
-                        caption.c_str(), MB_OK | MB_ICONSTOP | MB_APPLMODAL);
-        }
-        closed();
+        BoxKeysHook keys(box);
+        MessageBoxW(owner == nullptr ? nullptr : HandleOf(*owner), text.c_str(), caption.c_str(),
+                    MB_OK | MB_ICONSTOP | MB_APPLMODAL);
     }
 
     void SetClipboardText(std::string_view text) override {

@@ -375,6 +375,71 @@ TEST_F(Headless, EveryExceptionOfAHandlerEndsInTheErrorBoxAndTheLoopGoesOn) {
     EXPECT_EQ(clicks, 1);
 }
 
+// What the library does for an event of the toolkit may fail there too: the
+// failure ends in the error box, and the next event is handled as ever.
+TEST_F(Headless, AFailureWhileTheLibraryHandlesAnEventEndsInTheErrorBoxAndTheLoopGoesOn) {
+    struct Case {
+        const char* what;
+        const char* failing;  // the native operation that fails, once
+        std::function<void(TTestForm&)> event;
+        std::function<bool(const TTestForm&)> handled;  // what the event, again, has done
+    } const cases[] = {
+        {"the window closed by the user", "Hide",
+         [](TTestForm& form) { WindowOf(&form).CloseByUser(); },
+         [](const TTestForm& form) { return !form.Visible() && Current().quits == 1; }},
+        {"the window left", "HasFocus",
+         [](TTestForm& form) {
+             WindowOf(&form).Deactivate();
+             WindowOf(&form).Activate();
+         },
+         [](const TTestForm& form) { return form.Edit2->Focused(); }},
+        {"the window come back to", "Focus",
+         [](TTestForm& form) {
+             WindowOf(&form).Deactivate();
+             WindowOf(&form).Activate();
+         },
+         [](const TTestForm& form) { return form.Edit2->Focused(); }},
+        {"the window moved to a denser screen", "SetFont",
+         [](TTestForm& form) {
+             WindowOf(&form).MoveToDensity(144, {1500, 40});
+         },
+         [](const TTestForm& form) { return WindowOf(&form).fontHeight == -17; }},
+        {"a field reached by Tab", "SelectAll",
+         [](TTestForm& form) {
+             ControlOf(form.Edit2).ClickedByMouse();
+             WindowOf(&form).Tab();
+         },
+         [](const TTestForm& form) {
+             return form.Edit3->Focused() && ControlOf(form.Edit3).selectedAll;
+         }},
+        {"Ctrl+C in the error box", "SetClipboardText",
+         [](TTestForm& form) { form.Button1->Click(); },
+         [](const TTestForm&) { return Current().clipboard.find("no.") != std::string::npos; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform_.reset();
+        Start();
+        TTestForm* form = NewForm();
+        form->Button1->OnClick = [](forms::TObject*) { throw sysutils::Exception("no"); };
+        Current().answerBox = [](const forms::native::Box& box) { box.copyRequested("OK"); };
+        Current().user = [&] {
+            ControlOf(form->Edit2).ClickedByMouse();
+            Current().failNext = c.failing;
+            c.event(*form);
+            c.event(*form);
+        };
+        EXPECT_NO_THROW(forms::Application->Run());
+        EXPECT_TRUE(Current().failNext.empty()) << "nothing failed";
+        EXPECT_EQ(std::count_if(Current().boxes.begin(), Current().boxes.end(),
+                                [&](const auto& box) {
+                                    return box.text == std::string(c.failing) + " failed.";
+                                }),
+                  1);
+        EXPECT_TRUE(c.handled(*form));
+    }
+}
+
 TEST_F(Headless, AnErrorThatCannotBeShownStillNeverLeavesTheHandler) {
     TTestForm* form = NewForm();
     form->Show();

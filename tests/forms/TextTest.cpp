@@ -206,4 +206,24 @@ TEST(ErrorBoxCopies, CaptionTextAndButtonBetweenRules) {
               "---------------------------\n");
 }
 
+TEST(FileName, IsWhatFollowsTheLastSeparatorOfThePath) {
+    struct Case {
+        const char* path;
+        const char* separators;
+        const char* fileName;
+    } const cases[] = {
+        {"/usr/local/bin/refval", "/", "refval"},
+        {"RefVal.exe", "/", "RefVal.exe"},
+        {"C:\\Program Files\\RefVal\\RefVal.exe", "\\/", "RefVal.exe"},
+        {"C:\\Users/me\\RefVal.exe", "\\/", "RefVal.exe"},  // both kinds in one path
+        {"/home/me/back\\slash", "/", "back\\slash"},  // no separator where the system has none
+        {"/opt/refval/", "/", ""},
+        {"", "/", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(FileNameOf(c.path, c.separators), c.fileName);
+    }
+}
+
 }  // namespace

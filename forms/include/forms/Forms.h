@@ -150,7 +150,7 @@ public:
     void SetTitle(std::string Title) { title_ = std::move(Title); }
 
     // Called with an exception in flight, by the form library's dispatch of
-    // every event handler: ends any mouse capture and shows the exception.
+    // every event: ends any mouse capture and shows the exception.
     void HandleException(TObject* Sender);
 
     // Shows the message in a modal error box captioned with the title.
@@ -175,9 +175,10 @@ extern TApplication* Application;
 // when its last character sorts after ".".
 std::string ErrorBoxText(std::string_view Message);
 
-// Runs a handler of an event the way every event reaches the program: an
-// exception leaving it goes to Application->HandleException and no further,
-// so none ever crosses the toolkit's frames.
+// Runs what an event does, the way every event from the toolkit reaches the
+// library and the program's handlers: an exception leaving it goes to
+// Application->HandleException and no further, so none ever crosses the
+// toolkit's frames.
 void Dispatch(TObject* Sender, const std::function<void()>& Handler);
 
 // The start-up and shut-down of the form library and of the toolkit below.
