@@ -246,6 +246,25 @@ void TForm::GiveFocusBack() {
     if (!tabList_.empty()) tabList_.front()->SetFocus();
 }
 
+void TForm::MoveInTabOrder(TWinControl* Control, int TabOrder) {
+    std::erase(tabList_, Control);
+    // Out of range is the nearest end of the list.
+    const auto at =
+        std::clamp<std::ptrdiff_t>(TabOrder, 0, static_cast<std::ptrdiff_t>(tabList_.size()));
+    tabList_.insert(tabList_.begin() + at, Control);
+    UpdateTabOrder();
+}
+
+// It leaves the tab order, and no label names it any more.
+void TForm::ControlGone(const TWinControl* Control) {
+    std::erase(tabList_, Control);
+    if (lastFocused_ == Control) lastFocused_ = nullptr;
+    for (TComponent* component : Components()) {
+        auto* label = dynamic_cast<TLabel*>(component);
+        if (label != nullptr && label->FocusControl() == Control) label->SetFocusControl(nullptr);
+    }
+}
+
 void TForm::Close() {
     native_->Hide();
     if (Application != nullptr && Application->MainForm() == this) Application->Terminate();

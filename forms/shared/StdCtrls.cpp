@@ -71,14 +71,7 @@ void TControl::SetName(std::string Name) {
 }
 
 TWinControl::~TWinControl() {
-    // Leaves the tab order, and no label names it any more.
-    TForm& form = Form();
-    std::erase(form.tabList_, this);
-    if (form.lastFocused_ == this) form.lastFocused_ = nullptr;
-    for (TComponent* component : form.Components()) {
-        auto* label = dynamic_cast<TLabel*>(component);
-        if (label != nullptr && label->FocusControl() == this) label->SetFocusControl(nullptr);
-    }
+    Form().ControlGone(this);
 }
 
 int TWinControl::TabOrder() const {
@@ -87,13 +80,7 @@ int TWinControl::TabOrder() const {
 }
 
 void TWinControl::SetTabOrder(int TabOrder) {
-    auto& list = Form().tabList_;
-    std::erase(list, this);
-    // Out of range is the nearest end of the list.
-    const auto at =
-        std::clamp<std::ptrdiff_t>(TabOrder, 0, static_cast<std::ptrdiff_t>(list.size()));
-    list.insert(list.begin() + at, this);
-    Form().UpdateTabOrder();
+    Form().MoveInTabOrder(this, TabOrder);
 }
 
 bool TWinControl::Focused() const {

@@ -101,7 +101,7 @@ protected:
 
 private:
     friend class TApplication;  // shows the main form as the program was started
-    friend class TWinControl;   // moves itself in the tab order
+    friend class TWinControl;   // tells of its moves in the tab order, and of its end
     class Events;
 
     void CreateControls(const TFormLayout& Layout);
@@ -111,6 +111,9 @@ private:
     void Arrange(const TextHeightScale& Scale, int Left, int Top);
     void ShowIn(native::ShowState State);
     void GiveFocusBack();
+    // The form alone keeps its tab list and what it remembers of the focus.
+    void MoveInTabOrder(TWinControl* Control, int TabOrder);
+    void ControlGone(const TWinControl* Control);
     [[noreturn]] static void MissingComponent(std::string_view Name);
 
     TFormLayout layout_;  // its data lives as long as the program
