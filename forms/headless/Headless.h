@@ -2,6 +2,13 @@
 // and lets a test act as the user would (Tab, a click, closing the window,
 // answering the error box). The form library's rules are tested on it, fast
 // and anywhere.
+//
+// What it does itself, not asked by the library: Tab and Shift+Tab through
+// the order last set, past labels; a window shown other than minimised made
+// active; a window owning an open error box inactive while it is open. It
+// fails on request: a creation (creationsBeforeFailure) or another native
+// operation (failNext).
+// Events it never sends: FocusEntered by the program (the library knows).
 #pragma once
 
 #include <functional>

@@ -1,5 +1,22 @@
 // The toolkit as a whole on Qt: start-up, the event loop, the error box and
-// the clipboard.
+// the clipboard. Windows and controls are in QtWindow.cpp, the field in
+// QtLineEdit.cpp.
+//
+// What Qt or this backend does itself, not asked by the library:
+//  - Tab and Shift+Tab through the order the form sets; Enter and Space
+//    press a focused button.
+//  - The focus given back to the widget that had it when a window is
+//    active again, told by the field as FocusEntered by Activation.
+//  - A long text kept whole by the field while it shows the part around
+//    the caret; copy, cut and paste of the whole.
+//  - The border as window-manager hints (QtWindowHints.cpp); the form a
+//    frame to screen readers, named by its caption; the program's icon,
+//    desktop entry and Qt's own translations; one line when no display
+//    opens.
+// Events it never sends: WindowEvents::Deactivated and FocusArrived (Qt
+// gives the focus back itself), DensityChanged (a window moved to another
+// screen keeps its layout, scaled by Qt by that screen's pixel ratio), and
+// FocusEntered of a button.
 #include "qt/QtPlatform.h"
 
 #include <QAbstractButton>

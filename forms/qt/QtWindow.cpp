@@ -10,11 +10,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
-#include <limits>
 #include <memory>
+#include <stdexcept>
 
 #include "qt/QtLineEdit.h"
 #include "qt/QtNative.h"
@@ -48,25 +47,37 @@ class Control final : public native::Control {
 public:
     Control(TControlKind kind, QWidget* parent, native::ControlEvents& events)
         : kind_(kind), widget_(Create(kind, parent, events)) {}
-    // Gone already only if its window went first.
-    ~Control() override { delete widget_.data(); }
+    // A child of its window's widget, which goes after it.
+    ~Control() override { delete widget_; }
 
     QWidget* Widget() const { return widget_; }
+    TControlKind Kind() const { return kind_; }
 
     void SetName(std::string_view name) override { widget_->setObjectName(ToQString(name)); }
 
     void SetText(std::string_view text) override {
-        if (auto* label = qobject_cast<QLabel*>(widget_)) label->setText(ToQString(text));
-        if (auto* edit = dynamic_cast<LineEdit*>(widget_.data()))
-            edit->SetWholeText(ToQString(text));
-        if (auto* button = qobject_cast<QPushButton*>(widget_)) button->setText(ToQString(text));
+        switch (kind_) {
+            case TControlKind::Label:
+                As<QLabel>()->setText(ToQString(text));
+                break;
+            case TControlKind::Edit:
+                As<LineEdit>()->SetWholeText(ToQString(text));
+                break;
+            case TControlKind::Button:
+                As<QPushButton>()->setText(ToQString(text));
+                break;
+        }
     }
 
     std::string Text() const override {
-        if (auto* label = qobject_cast<QLabel*>(widget_)) return ToStdString(label->text());
-        if (auto* edit = dynamic_cast<LineEdit*>(widget_.data()))
-            return ToStdString(edit->WholeText());
-        if (auto* button = qobject_cast<QPushButton*>(widget_)) return ToStdString(button->text());
+        switch (kind_) {
+            case TControlKind::Label:
+                return ToStdString(As<QLabel>()->text());
+            case TControlKind::Edit:
+                return ToStdString(As<LineEdit>()->WholeText());
+            case TControlKind::Button:
+                return ToStdString(As<QPushButton>()->text());
+        }
         return {};
     }
 
@@ -83,20 +94,19 @@ public:
     bool HasFocus() const override { return widget_->hasFocus(); }
 
     void SelectAll() override {
-        if (auto* edit = dynamic_cast<LineEdit*>(widget_.data())) edit->SelectWhole();
+        if (kind_ == TControlKind::Edit) As<LineEdit>()->SelectWhole();
     }
 
     void Press() override {
-        if (auto* button = qobject_cast<QPushButton*>(widget_)) button->click();
+        if (kind_ == TControlKind::Button) As<QPushButton>()->click();
     }
 
     void SetLabelFor(native::Control* named) override {
-        if (auto* label = qobject_cast<QLabel*>(widget_)) {
-            label->setBuddy(named == nullptr ? nullptr : static_cast<Control*>(named)->widget_);
+        if (kind_ == TControlKind::Label) {
+            As<QLabel>()->setBuddy(named == nullptr ? nullptr
+                                                    : static_cast<Control*>(named)->widget_);
         }
     }
-
-    TControlKind Kind() const { return kind_; }
 
 private:
     static QWidget* Create(TControlKind kind, QWidget* parent, native::ControlEvents& events) {
@@ -121,8 +131,14 @@ private:
         throw std::logic_error("the Qt backend has no control of that kind");
     }
 
+    // The widget as the class its kind made.
+    template <class Widget>
+    Widget* As() const {
+        return static_cast<Widget*>(widget_);
+    }
+
     TControlKind kind_;
-    QPointer<QWidget> widget_;
+    QWidget* widget_;
 };
 
 // The form's top-level window.
@@ -159,8 +175,9 @@ QPalette::ColorRole RoleOf(TColor color) {
     return QPalette::Window;
 }
 
-// Qt remembers the focused widget of a window across activations itself,
-// so this window never tells of its activation.
+// Qt gives the focus back to the widget that had it when the window is
+// active again (the field tells that as FocusEntered by Activation), so the
+// window tells neither Deactivated nor FocusArrived.
 class Window final : public native::Window {
 public:
     explicit Window(native::WindowEvents& events) : widget_(std::make_unique<FormWidget>(events)) {

@@ -1,5 +1,15 @@
 // The toolkit as a whole on the Windows API: the program's name and start
-// request, the message loop, the error box and the clipboard.
+// request, the message loop, the error box and the clipboard. Windows and
+// controls are in Win32Window.cpp.
+//
+// What Windows or this backend does itself, not asked by the library:
+//  - The dialog manager: Tab and Shift+Tab through the controls' z-order,
+//    which the form sets; Space and Enter on a focused button; an edit's
+//    whole text selected when Tab reaches it.
+//  - Screen readers name an edit after the static text before it in z-order.
+//  - Ctrl+C in the error box through a keyboard hook of the box's own loop.
+// Events it never sends: ControlEvents::FocusEntered (the dialog manager
+// selects on Tab itself).
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
