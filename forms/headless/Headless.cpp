@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 namespace forms::headless {
 
@@ -58,6 +59,7 @@ Control::Control(Window& window, TControlKind kind, native::ControlEvents& event
 Control::~Control() {
     Platform& platform = window.platform;
     if (platform.focused == this) platform.focused = nullptr;
+    if (window.keptFocus == this) window.keptFocus = nullptr;
     std::erase(window.controls, this);
     std::erase(window.order, this);
     for (Control* other : window.controls) {
@@ -200,19 +202,28 @@ void Window::Tab(bool backwards) {
 
 // As a plain Windows window does: the focus goes with the activation, and
 // the window is told; it is the form library's to give the focus back.
+// Unless the toolkit keeps the focus itself.
 void Window::Deactivate() {
     if (!active) return;
-    events.Deactivated();
-    active = false;
-    if (platform.focused != nullptr && &platform.focused->window == this) {
-        platform.focused = nullptr;
+    const bool focusedHere = platform.focused != nullptr && &platform.focused->window == this;
+    if (platform.keepsFocus) {
+        keptFocus = focusedHere ? platform.focused : nullptr;
+    } else {
+        events.Deactivated();
     }
+    active = false;
+    if (focusedHere) platform.focused = nullptr;
 }
 
 void Window::Activate() {
     if (active) return;
     active = true;
-    events.FocusArrived();
+    if (!platform.keepsFocus) {
+        events.FocusArrived();
+    } else if (keptFocus != nullptr) {
+        platform.focused = std::exchange(keptFocus, nullptr);
+        platform.focused->events.FocusEntered(native::FocusCause::Activation);
+    }
 }
 
 Platform::Platform(std::string programPath) : programPath(std::move(programPath)) {

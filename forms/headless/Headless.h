@@ -5,10 +5,12 @@
 //
 // What it does itself, not asked by the library: Tab and Shift+Tab through
 // the order last set, past labels; a window shown other than minimised made
-// active; a window owning an open error box inactive while it is open. It
+// active; a window owning an open error box inactive while it is open; the
+// focus kept across activations, where asked to (keepsFocus). It
 // fails on request: a creation (creationsBeforeFailure) or another native
 // operation (failNext).
-// Events it never sends: FocusEntered by the program (the library knows).
+// Events it never sends: FocusEntered by the program (the library knows);
+// with keepsFocus, Deactivated and FocusArrived.
 #pragma once
 
 #include <functional>
@@ -94,6 +96,7 @@ public:
     int dpi = 0;  // the platform's until moved
     bool visible = false;
     bool active = false;
+    Control* keptFocus = nullptr;    // while inactive, where the toolkit keeps the focus
     std::vector<Control*> controls;  // as created
     std::vector<Control*> order;     // as last set
 };
@@ -119,6 +122,10 @@ public:
     std::function<int(int characterHeight)> textHeight;
     int characterWidth = 6;  // every character as wide
     native::ShowState startState = native::ShowState::Normal;
+    // As Qt and a page do: the toolkit keeps the focused control across
+    // activations and gives it back itself, telling it as FocusEntered by
+    // Activation; its windows then tell neither Deactivated nor FocusArrived.
+    bool keepsFocus = false;
     // How many more natives may be created before one fails; -1: all may.
     int creationsBeforeFailure = -1;
     // The next call of the native operation of this name throws, once:

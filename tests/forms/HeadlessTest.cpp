@@ -492,6 +492,38 @@ TEST_F(Headless, TheFocusComesBackWhereItWasAfterTheBox) {
     EXPECT_FALSE(ControlOf(form->Edit2).selectedAll);  // as the user left it
 }
 
+// The window left and come back to: the focus is back where the user left
+// it, nothing selected, whoever gives it back.
+TEST_F(Headless, TheWindowActiveAgainGivesTheFocusBackAndSelectsNothing) {
+    struct Case {
+        const char* what;
+        bool toolkitKeepsFocus;
+    } const cases[] = {
+        {"given back by the library, as on Windows", false},
+        {"given back by the toolkit, as by Qt", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform_.reset();
+        Start();
+        Current().keepsFocus = c.toolkitKeepsFocus;
+        TTestForm* form = NewForm();
+        form->Show();
+        auto& window = WindowOf(form);
+        form->Edit2->SetText("typed");
+        ControlOf(form->Edit2).ClickedByMouse();
+        window.Deactivate();
+        EXPECT_FALSE(form->Edit2->Focused());
+        window.Activate();
+        EXPECT_TRUE(form->Edit2->Focused());
+        EXPECT_FALSE(ControlOf(form->Edit2).selectedAll);
+        // The keyboard still selects.
+        window.Tab();
+        EXPECT_TRUE(form->Edit3->Focused());
+        EXPECT_TRUE(ControlOf(form->Edit3).selectedAll);
+    }
+}
+
 TEST_F(Headless, ClosingTheMainFormEndsTheProgramAndAnyOtherOnlyHidesItself) {
     TTestForm* main = NewForm();
     TTestForm* other = NewForm();
