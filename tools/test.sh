@@ -13,8 +13,10 @@ ensure_node
 
 jobs=$(nproc)
 
-echo "== g++, optimised"
-cmake -S "$top" -B "$top/build/gcc" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# The release build users get and the Debian package is made from, so that a
+# warning only its optimisation and hardening raise fails here.
+echo "== g++, release"
+cmake -S "$top" -B "$top/build/gcc" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_CXX_COMPILER=g++ -DREFVAL_WERROR=ON
 cmake --build "$top/build/gcc" -j "$jobs"
 ctest --test-dir "$top/build/gcc" --output-on-failure -j "$jobs"

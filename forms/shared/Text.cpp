@@ -215,7 +215,9 @@ std::string TitleFromFileName(std::string_view fileName) {
     std::u32string name = DecodeUtf8(fileName);
     name.erase(std::min(name.find(U'.'), name.size()));
     if (name.empty()) return {};
-    return EncodeUtf8(name.substr(0, 1) + ToLower(std::u32string_view(name).substr(1)));
+    // The first character joined as a character, not as a string of one: at
+    // -O3, GCC 12 takes joining two strings here for an overlapping copy.
+    return EncodeUtf8(name.front() + ToLower(std::u32string_view(name).substr(1)));
 }
 
 std::string ShownInErrorBox(std::string_view text) {

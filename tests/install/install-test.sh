@@ -3,7 +3,8 @@
 #
 # Installs the build into a temporary prefix and checks that it is laid out
 # as a Linux desktop program: the program, a valid desktop entry, the icon in
-# the hicolor theme as SVG and PNG in the usual sizes, valid AppStream data.
+# the hicolor theme as SVG and PNG in the usual sizes, valid AppStream data,
+# and a manual page that man finds.
 set -uo pipefail
 build=$1
 id=io.github.refval.RefVal
@@ -36,5 +37,7 @@ metainfo=$prefix/share/metainfo/$id.metainfo.xml
 check "appstreamcli validate accepts the metadata" appstreamcli validate --no-net "$metainfo"
 check "the metadata launches the desktop entry" \
     grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo"
+check "man finds the manual page" \
+    test "$(MANPATH=$prefix/share/man man -w refval)" = "$prefix/share/man/man1/refval.1.gz"
 
 checks_done

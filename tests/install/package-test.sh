@@ -2,9 +2,10 @@
 # package-test.sh BUILD-DIR
 #
 # Makes the Debian package, checks that it depends on the libraries the
-# program links (found by dpkg-shlibdeps), that apt can install it here, and
-# that the program it holds opens its window and works (the program test, on
-# the packaged program).
+# program links (found by dpkg-shlibdeps), that apt can install it here, that
+# lintian finds nothing to say about it, that its changelog and machine-readable
+# copyright file are right, and that the program it holds opens its window and
+# works (the program test, on the packaged program).
 set -uo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -32,7 +33,21 @@ check "apt can install it here" \
     bash -c 'apt-get install -s -q "$1" >"$2" 2>&1' _ "$deb" "$work/apt.log" ||
     cat "$work/apt.log" >&2
 
+# As Debian checks its own packages, down to the pedantic and informational
+# tags (a program built without hardening is one). What lintian said is shown
+# only when it fails.
+check "lintian has nothing to say about it" \
+    bash -c 'lintian --display-info --pedantic --fail-on error,warning,info,pedantic "$1" \
+        >"$2" 2>&1' _ "$deb" "$work/lintian.log" ||
+    cat "$work/lintian.log" >&2
+
 dpkg-deb -x "$deb" "$work/root"
+doc=$work/root/usr/share/doc/refval
+version=$(dpkg-deb -f "$deb" Version 2>/dev/null)
+check "its changelog's latest entry is its version, $version" \
+    test "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$version"
+check "its copyright file gives LICENSE's terms, machine-readably" \
+    /usr/bin/python3 "$here/check-copyright.py" "$doc/copyright" "$here/../../LICENSE"
 check "the packaged program works" \
     "$here/../../tools/with-x-server" "$here/../app/program-test.sh" "$work/root/usr/bin/refval" \
     "$build/tests/app/icon_matches" "$here/../../app/icons"
