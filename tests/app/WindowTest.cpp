@@ -202,6 +202,32 @@ private slots:
         QVERIFY(!edit->hasSelectedText());
     }
 
+    // The user switches to another window and back: the field has the focus
+    // again as it was left, the caret where it was and nothing selected.
+    void switchingAwayAndBackKeepsTheCaretAndSelectsNothing() {
+        QLineEdit* edit = LineEdit(form->Edit2);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(5, edit->height() / 2));
+        QTest::keyClick(edit, Qt::Key_Right);
+        QTest::keyClick(edit, Qt::Key_Right);
+        QCOMPARE(edit->cursorPosition(), 2);
+        QVERIFY(!edit->hasSelectedText());
+
+        QWidget other;
+        other.setWindowTitle("Another window");
+        other.setGeometry(600, 400, 200, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!window->isActiveWindow());
+
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QCOMPARE(Focused(), edit);
+        QVERIFY2(!edit->hasSelectedText(), qPrintable(edit->selectedText()));
+        QCOMPARE(edit->cursorPosition(), 2);
+        QCOMPARE(edit->text(), QString("Edit2"));
+    }
+
     void fieldsAreEditableSingleLineAndUnlimited() {
         for (auto* edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4}) {
             const Row row(QString::fromStdString(edit->Name()));
