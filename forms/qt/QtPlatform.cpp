@@ -39,7 +39,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "qt/QtNative.h"

@@ -3,6 +3,7 @@
 #include "forms/Forms.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <exception>
 #include <stdexcept>

@@ -2,6 +2,8 @@
 #include "forms/StdCtrls.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "native/Native.h"
 

@@ -1,8 +1,7 @@
 // Windows and controls on the Windows API: a window class of the form
 // library's own, and the system's EDIT, BUTTON and STATIC controls.
-#include <algorithm>
-#include <stdexcept>
-#include <vector>
+#include <memory>
+#include <string>
 
 #include "win32/Win32Native.h"
 

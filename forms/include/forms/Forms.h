@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "SysUtils.h"
@@ -20,7 +21,6 @@ namespace forms {
 namespace native {
 class Platform;
 class Window;
-class Control;
 enum class ShowState : int;
 }  // namespace native
 

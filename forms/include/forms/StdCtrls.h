@@ -5,9 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "forms/FormLayout.h"
 #include "forms/Forms.h"
 
 namespace forms {
+
+namespace native {
+class Control;
+}
 
 // A control placed on a form's client area. Its form is its owner.
 class TControl : public TComponent {
