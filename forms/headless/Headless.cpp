@@ -176,6 +176,14 @@ void Window::Show(native::ShowState state) {
     if (state != native::ShowState::MinimizedNoActivate) Activate();
 }
 
+void Window::Announce(std::string_view text, std::span<native::Control* const> changed) {
+    Platform::Announcement announcement{this, std::string(text), {}};
+    for (const native::Control* control : changed)
+        announcement.changed.push_back(static_cast<const Control*>(control)->name);
+    platform.announcements.push_back(std::move(announcement));
+    platform.log.push_back("announce " + std::string(text));
+}
+
 void Window::Hide() {
     platform.MayFail("Hide");
     if (!visible) return;

@@ -75,6 +75,7 @@ public:
     void Show(native::ShowState state) override;
     void Hide() override;
     bool Visible() const override { return visible; }
+    void Announce(std::string_view text, std::span<native::Control* const> changed) override;
 
     // The user: Tab or Shift+Tab in the window, its close button, and the
     // window losing and getting back its activation.
@@ -143,6 +144,12 @@ public:
     // What the user does with an open error box before pressing OK.
     std::function<void(const native::Box&)> answerBox;
 
+    struct Announcement {
+        const native::Window* window;
+        std::string text;
+        std::vector<std::string> changed;  // the controls' names
+    };
+    std::vector<Announcement> announcements;  // also in the log, "announce <text>"
     struct ShownBox {
         std::string caption, text;
         const native::Window* owner;

@@ -140,6 +140,12 @@ public:
     virtual void Show(ShowState state) = 0;
     virtual void Hide() = 0;
     virtual bool Visible() const = 0;
+
+    // Has screen readers say `text` once, politely (after what they are
+    // saying), without moving the focus or changing anything the window
+    // shows. `changed`: the controls whose new texts it tells of, for
+    // toolkits that announce a control's change rather than a text.
+    virtual void Announce(std::string_view text, std::span<Control* const> changed) = 0;
 };
 
 // The text of a message box and what it reports.

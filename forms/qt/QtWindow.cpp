@@ -154,11 +154,23 @@ private:
     native::WindowEvents& events_;
 };
 
+// What the window has screen readers say, never shown: Qt 6.4 has no
+// announcement of its own, and Orca speaks a text change only in the
+// focused control, but an object of the notification role as it begins to
+// show, whatever has the focus (and keeps it in its list of notifications).
+class Announcer : public QWidget {
+public:
+    using QWidget::QWidget;
+};
+
 // A screen reader announces a window by a frame's name: the form is one,
 // named by its caption. (A plain QWidget is a client area, a "filler".)
 QAccessibleInterface* FormAccessible(const QString& /*className*/, QObject* object) {
     if (auto* form = dynamic_cast<FormWidget*>(object)) {
         return new QAccessibleWidget(form, QAccessible::Window);
+    }
+    if (auto* announcer = dynamic_cast<Announcer*>(object)) {
+        return new QAccessibleWidget(announcer, QAccessible::Notification);
     }
     return nullptr;
 }
@@ -273,8 +285,21 @@ public:
     void Hide() override { widget_->hide(); }
     bool Visible() const override { return widget_->isVisible(); }
 
+    // Told as the announcer's name as it "shows", which only screen readers
+    // hear of: the widget itself stays hidden.
+    void Announce(std::string_view text, std::span<native::Control* const> /*changed*/) override {
+        if (announcer_ == nullptr) {
+            announcer_ = new Announcer(widget_.get());
+            announcer_->hide();
+        }
+        announcer_->setAccessibleName(ToQString(text));
+        QAccessibleEvent shown(announcer_, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
+
 private:
     std::unique_ptr<FormWidget> widget_;
+    Announcer* announcer_ = nullptr;  // a child of the widget, made when first needed
 };
 
 }  // namespace

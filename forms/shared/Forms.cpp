@@ -186,7 +186,8 @@ void TForm::CreateControls(const TFormLayout& Layout) {
             case TControlKind::Edit: {
                 auto* edit = new TEdit(this);
                 control = edit;
-                edit->SetText(c.Text);
+                // The stored text is no change of the program's to tell of.
+                edit->Native().SetText(c.Text);
                 tabbed.emplace_back(c.TabOrder, edit);
                 break;
             }
@@ -350,9 +351,88 @@ std::string ErrorBoxText(std::string_view Message) {
     return text;
 }
 
+namespace {
+
+// The edits whose texts the running handler set, in the order first set;
+// none while no handler runs.
+std::vector<TEdit*>* gSetByHandler = nullptr;
+
+// What a screen reader says of a changed edit: the caption of the label
+// that names it, then its text, as the window shows them side by side.
+std::string SpokenAs(const TEdit& Edit) {
+    std::string spoken;
+    for (const TComponent* component : Edit.Owner()->Components()) {
+        const auto* label = dynamic_cast<const TLabel*>(component);
+        if (label != nullptr && label->FocusControl() == &Edit) spoken = label->Caption();
+    }
+    const std::string text = Edit.Text();
+    if (!spoken.empty() && !text.empty()) spoken += ' ';
+    return spoken + text;
+}
+
+// Each form tells its own changed edits, together, in the order they were
+// set: "RefA 35, ValB 9".
+void AnnounceChanges(const std::vector<TEdit*>& Changed) {
+    std::vector<const TComponent*> forms;
+    for (const TEdit* edit : Changed) {
+        if (std::find(forms.begin(), forms.end(), edit->Owner()) == forms.end())
+            forms.push_back(edit->Owner());
+    }
+    for (const TComponent* form : forms) {
+        std::string text;
+        std::vector<native::Control*> controls;
+        for (TEdit* edit : Changed) {
+            if (edit->Owner() != form) continue;
+            if (!text.empty()) text += ", ";
+            text += SpokenAs(*edit);
+            controls.push_back(&edit->Native());
+        }
+        static_cast<const TForm*>(form)->Native().Announce(text, controls);
+    }
+}
+
+// Collects what the outermost running handler sets; a handler run from
+// another's (a button's Click in a click) tells its changes with it.
+class SetByHandler {
+public:
+    SetByHandler() : outermost_(gSetByHandler == nullptr) {
+        if (outermost_) gSetByHandler = &changed_;
+    }
+    ~SetByHandler() {
+        if (outermost_) gSetByHandler = nullptr;
+    }
+    SetByHandler(const SetByHandler&) = delete;
+    SetByHandler& operator=(const SetByHandler&) = delete;
+
+    void Announce() {
+        if (!outermost_) return;
+        gSetByHandler = nullptr;
+        AnnounceChanges(changed_);
+    }
+
+private:
+    bool outermost_;
+    std::vector<TEdit*> changed_;
+};
+
+}  // namespace
+
+void TextSetByProgram(TEdit& Edit) {
+    if (gSetByHandler == nullptr) return;
+    if (std::find(gSetByHandler->begin(), gSetByHandler->end(), &Edit) == gSetByHandler->end())
+        gSetByHandler->push_back(&Edit);
+}
+
+void EditGone(const TEdit& Edit) {
+    if (gSetByHandler != nullptr) std::erase(*gSetByHandler, &Edit);
+}
+
 void Dispatch(TObject* Sender, const std::function<void()>& Handler) {
+    // The results of a handler that failed are not told: its error box is.
+    SetByHandler changes;
     try {
         Handler();
+        changes.Announce();
     } catch (...) {
         try {
             if (Application != nullptr) Application->HandleException(Sender);

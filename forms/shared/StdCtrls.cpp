@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "native/Native.h"
+#include "shared/Shared.h"
 
 namespace forms {
 
@@ -117,12 +118,17 @@ void TLabel::SetFocusControl(TWinControl* Control) {
 
 TEdit::TEdit(TForm* Owner) : TWinControl(Owner, TControlKind::Edit) {}
 
+TEdit::~TEdit() {
+    EditGone(*this);
+}
+
 std::string TEdit::Text() const {
     return Native().Text();
 }
 
 void TEdit::SetText(std::string_view Text) {
     Native().SetText(Text);
+    TextSetByProgram(*this);
 }
 
 TButton::TButton(TForm* Owner) : TWinControl(Owner, TControlKind::Button) {}

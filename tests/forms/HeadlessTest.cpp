@@ -443,6 +443,120 @@ TEST_F(Headless, AFailureWhileTheLibraryHandlesAnEventEndsInTheErrorBoxAndTheLoo
     }
 }
 
+// What a screen reader is told after a click: each field the handler set,
+// by its label, once, after the handler, and nothing when it failed.
+TEST_F(Headless, TheFieldsAHandlerSetAreToldOnceItReturns) {
+    using Handler = std::function<void(TTestForm&)>;
+    struct Case {
+        const char* what;
+        Handler handler;
+        std::vector<std::string> told;    // in order
+        std::vector<std::string> fields;  // the controls told of, of the last one
+        bool fails = false;
+    } const cases[] = {
+        {"two fields, by their labels, in the order set",
+         [](TTestForm& f) {
+             f.Edit1->SetText("35");
+             f.Edit2->SetText("9");
+         },
+         {"First 35, Second 9"},
+         {"Edit1", "Edit2"}},
+        {"the other order",
+         [](TTestForm& f) {
+             f.Edit2->SetText("9");
+             f.Edit1->SetText("35");
+         },
+         {"Second 9, First 35"},
+         {"Edit2", "Edit1"}},
+        {"a field no label names: its text alone",
+         [](TTestForm& f) { f.Edit3->SetText("x y"); },
+         {"x y"},
+         {"Edit3"}},
+        {"set twice: told once, with its last text",
+         [](TTestForm& f) {
+             f.Edit1->SetText("1");
+             f.Edit1->SetText("2");
+         },
+         {"First 2"},
+         {"Edit1"}},
+        // The same result again is still the answer to the click.
+        {"the text it had already",
+         [](TTestForm& f) { f.Edit1->SetText("one"); },
+         {"First one"},
+         {"Edit1"}},
+        {"an empty text: the label alone",
+         [](TTestForm& f) { f.Edit1->SetText(""); },
+         {"First"},
+         {"Edit1"}},
+        {"nothing set: nothing told", [](TTestForm& f) { (void)f.Edit1->Text(); }, {}, {}},
+        {"failed after setting: only the error box",
+         [](TTestForm& f) {
+             f.Edit1->SetText("35");
+             throw sysutils::EConvertError("'x' is not a valid integer value");
+         },
+         {},
+         {},
+         true},
+        {"a click within the click: told once, together",
+         [](TTestForm& f) {
+             static int depth = 0;
+             if (depth > 0) {
+                 f.Edit2->SetText("9");
+                 return;
+             }
+             ++depth;
+             f.Edit1->SetText("35");
+             f.Button1->Click();  // this handler again, from within itself
+             --depth;
+         },
+         {"First 35, Second 9"},
+         {"Edit1", "Edit2"}},
+        {"a field the handler destroyed is not told",
+         [](TTestForm& f) {
+             f.Edit1->SetText("35");
+             f.Edit2->SetText("9");
+             delete f.Edit2;
+         },
+         {"First 35"},
+         {"Edit1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTestForm* form = NewForm();
+        form->Show();
+        Current().announcements.clear();
+        Current().boxes.clear();
+        form->Button1->OnClick = [&](forms::TObject*) { c.handler(*form); };
+        ControlOf(form->Button1).ClickedByMouse();
+        std::vector<std::string> told;
+        for (const auto& announcement : Current().announcements) {
+            EXPECT_EQ(announcement.window, &form->Native());
+            told.push_back(announcement.text);
+        }
+        EXPECT_EQ(told, c.told);
+        if (!Current().announcements.empty()) {
+            EXPECT_EQ(Current().announcements.back().changed, c.fields);
+        }
+        // An error is told by its box alone.
+        EXPECT_EQ(Current().boxes.size(), c.fails ? 1u : 0u);
+        delete form;
+    }
+}
+
+TEST_F(Headless, TextsSetOutsideAHandlerAreNotTold) {
+    TTestForm* form = NewForm();
+    form->Edit1->SetText("7");
+    form->Show();
+    form->Edit2->SetText("9");
+    ControlOf(form->Edit1).ClickedByMouse();
+    EXPECT_TRUE(Current().announcements.empty());
+    // Nor is what a handler that sets nothing follows.
+    form->Button1->OnClick = [](forms::TObject*) {};
+    form->Button1->Click();
+    form->Edit3->SetText("x");
+    EXPECT_TRUE(Current().announcements.empty());
+}
+
 TEST_F(Headless, AnErrorThatCannotBeShownStillNeverLeavesTheHandler) {
     TTestForm* form = NewForm();
     form->Show();

@@ -82,8 +82,11 @@ private:
 class TEdit : public TWinControl {
 public:
     explicit TEdit(TForm* Owner);
+    ~TEdit() override;
 
     std::string Text() const;
+    // A text the program sets while one of its handlers runs is told to
+    // screen readers, with its label's caption, once the handler returns.
     void SetText(std::string_view Text);
 };
 
