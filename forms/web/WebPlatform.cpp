@@ -39,6 +39,7 @@ char* forms_web_caption();
 void forms_web_set_size(int form, int width, int height);
 void forms_web_set_order(int form, const int* ids, int count);
 void forms_web_set_visible(int form, int visible);
+void forms_web_announce(int form, const char* text, std::size_t length);
 int forms_web_visible(int form);
 void forms_web_show_box(int box, const char* caption, std::size_t captionLength, const char* text,
                         std::size_t textLength);
@@ -150,6 +151,10 @@ public:
     void Show(native::ShowState) override { forms_web_set_visible(id_, 1); }
     void Hide() override { forms_web_set_visible(id_, 0); }
     bool Visible() const override { return forms_web_visible(id_) != 0; }
+    // The page's live region speaks a text of its own.
+    void Announce(std::string_view text, std::span<native::Control* const>) override {
+        forms_web_announce(id_, text.data(), text.size());
+    }
 
 private:
     int id_;

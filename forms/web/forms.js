@@ -69,7 +69,30 @@ mergeInto(LibraryManager.library, {
     form.className = 'forms-form';
     form.hidden = true;
     document.body.appendChild(form);
+    // What screen readers are told after a click (forms_web_announce): a
+    // polite live region beside the form, there from the start as a live
+    // region must be to be heard, taking no room and showing nothing.
+    var status = document.createElement('div');
+    status.setAttribute('role', 'status');
+    status.setAttribute('aria-live', 'polite');
+    status.className = 'forms-announced';
+    status.style.cssText = 'position:absolute;width:1px;height:1px;margin:-1px;padding:0;' +
+                           'border:0;overflow:hidden;clip-path:inset(50%);white-space:nowrap';
+    form.after(status);
+    form.formsStatus = status;
+    // Told once: the next key or click makes it old news, so that nothing
+    // tells it again (the page coming back from a modal box would).
+    form.formsQuiet = function () { status.replaceChildren(); };
+    document.addEventListener('keydown', form.formsQuiet, true);
+    document.addEventListener('pointerdown', form.formsQuiet, true);
     return formsWeb.add(form);
+  },
+
+  forms_web_announce__deps: ['$formsWeb'],
+  forms_web_announce: function (formId, text, length) {
+    // A new text each time: the same result again is news again.
+    formsWeb.elements[formId].formsStatus.replaceChildren(
+      document.createTextNode(formsWeb.text(text, length)));
   },
 
   forms_web_create_control__deps: ['$formsWeb'],
@@ -109,6 +132,11 @@ mergeInto(LibraryManager.library, {
   forms_web_destroy: function (id) {
     var element = formsWeb.elements[id];
     if (element) element.remove();
+    if (element && element.formsStatus) {
+      element.formsStatus.remove();
+      document.removeEventListener('keydown', element.formsQuiet, true);
+      document.removeEventListener('pointerdown', element.formsQuiet, true);
+    }
     formsWeb.elements[id] = null;
   },
 

@@ -17,6 +17,7 @@ constexpr BYTE kWindowsDefaultCharset = DEFAULT_CHARSET;
 #undef DEFAULT_CHARSET
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ std::wstring WindowText(HWND window);
 HINSTANCE Instance();
 
 std::unique_ptr<native::Window> CreateTopLevel(native::WindowEvents& events);
+
+// Has screen readers say `text` once, politely, of `window`'s controls that
+// changed (Win32Announce.cpp).
+void Announce(HWND window, std::wstring_view text, std::span<const HWND> changed);
 // The window handle behind a native window of this backend.
 HWND HandleOf(const native::Window& window);
 

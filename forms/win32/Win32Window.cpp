@@ -251,6 +251,13 @@ public:
     void Hide() override { ShowWindow(handle_, SW_HIDE); }
     bool Visible() const override { return IsWindowVisible(handle_) != FALSE; }
 
+    void Announce(std::string_view text, std::span<native::Control* const> changed) override {
+        std::vector<HWND> handles;
+        for (native::Control* control : changed)
+            handles.push_back(static_cast<Control*>(control)->Handle());
+        win32::Announce(handle_, ToWide(text), handles);
+    }
+
     // The form's colours: its background, and the text of what the system
     // draws on it. A push button draws its own face and text in the
     // system's button colours, which no form colour changes.

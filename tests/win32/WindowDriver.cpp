@@ -379,6 +379,65 @@ std::string ManifestOf(const std::wstring& exe) {
     return text;
 }
 
+// What screen readers hear of: the controls that tell of a change as live
+// regions (EVENT_OBJECT_LIVEREGIONCHANGED, which no SDK header of ours has).
+constexpr DWORD kLiveRegionChanged = 0x8019;
+std::vector<HWND> told;
+
+void CALLBACK Told(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
+    if (object == OBJID_CLIENT && child == CHILDID_SELF) told.push_back(window);
+}
+
+// Waits, handling the hook's messages, until `condition` holds or `ms` pass.
+template <class Condition>
+bool PumpUntil(Condition condition, int ms = 5000) {
+    const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+    while (!condition()) {
+        const DWORD now = GetTickCount();
+        if (static_cast<LONG>(end - now) <= 0) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, std::min<DWORD>(end - now, 20), QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    return true;
+}
+
+// A click that computes tells screen readers of both results, once each, in
+// their order; one that fails tells of nothing (its box is spoken instead).
+// Windows before 10 (1709) and Wine hear it this way; later Windows as a UI
+// Automation notification, which no WinEvent hook sees.
+void CheckResultsAreTold(const Program& p) {
+    HWINEVENTHOOK hook = SetWinEventHook(kLiveRegionChanged, kLiveRegionChanged, nullptr, Told,
+                                         p.process.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
+    Check(hook != nullptr, "a WinEvent hook can listen to the program");
+    if (hook == nullptr) return;
+    std::wstring was[4];
+    for (int i = 0; i < 4; ++i) was[i] = TextOf(p.edit[i]);
+    SetTextOf(p.edit[0], L"7");
+    SetTextOf(p.edit[1], L"9");
+    PumpUntil([] { return false; }, 300);
+    Check(told.empty(),
+          "texts set by another program are not told: " + std::to_string(told.size()) + " told");
+    told.clear();
+    p.Click();
+    PumpUntil([&] { return TextOf(p.edit[3]) == L"9" && told.size() >= 2; });
+    PumpUntil([] { return false; }, 300);  // anything more it would tell
+    Check(told == std::vector<HWND>{p.edit[2], p.edit[3]},
+          "a click that computes tells of RefA's result, then ValB's, once each: " +
+              std::to_string(told.size()) + " told");
+    told.clear();
+    SetTextOf(p.edit[0], L"x");
+    p.Click();
+    HWND box = nullptr;
+    PumpUntil([&] { return (box = p.ErrorBox()) != nullptr; });
+    if (box != nullptr) p.AnswerErrorBox(box);
+    PumpUntil([] { return false; }, 300);
+    Check(box != nullptr && told.empty(),
+          "a click that fails tells of no result: " + std::to_string(told.size()) + " told");
+    UnhookWinEvent(hook);
+    for (int i = 0; i < 4; ++i) SetTextOf(p.edit[i], was[i]);
+}
+
 std::wstring Directory(const std::wstring& path) {
     return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
@@ -478,6 +537,8 @@ int wmain(int argc, wchar_t* argv[]) {
         p.AnswerErrorBox(box);
     }
     Check(TextOf(p.edit[2]) == L"251", "the results keep their previous texts");
+
+    CheckResultsAreTold(p);
 
     // A million characters: the box fits on the screen, shows the text
     // shortened, and Ctrl+C in it copies the whole message.
