@@ -339,4 +339,47 @@ describe('accessibility', () => {
                                description: "'Edit1' is not a valid integer value.", modal: true });
     await page.close();
   });
+
+  test('a click that computes tells both results in a polite status, once, and shows nothing of it', async () => {
+    const page = await openProgram(session);
+    const client = await page.createCDPSession();
+    // What screen readers are told: the page's polite live regions and their texts.
+    const told = async () => {
+      const { nodes } = await client.send('Accessibility.getFullAXTree');
+      const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+      return nodes
+        .filter((node) => !node.ignored &&
+                          node.properties?.some((p) => p.name === 'live' && p.value.value === 'polite'))
+        .map((node) => ({
+          role: node.role?.value,
+          text: (node.childIds ?? []).map((id) => byId.get(id)?.name?.value ?? '').join(''),
+        }));
+    };
+    assert.deepEqual(await told(), [{ role: 'status', text: '' }], 'there, silent, from the start');
+    await setText(page, 'Edit1', '7');
+    await setText(page, 'Edit2', '9');
+    await page.focus(field('Button1'));
+    await page.keyboard.press('Space');
+    assert.deepEqual(await told(), [{ role: 'status', text: 'RefA 35, ValB 9' }]);
+    assert.equal(await focused(page), 'Button1', 'the focus stays on the button');
+    // Nothing a sighted user sees: the page looks the same without it.
+    const shown = await page.screenshot();
+    await page.$eval('[role=status]', (status) => { status.style.display = 'none'; });
+    assert.ok(shown.equals(await page.screenshot()), 'the status shows nothing');
+    await page.$eval('[role=status]', (status) => { status.style.display = ''; });
+    // Old news once the user goes on: nothing can tell it again.
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await told(), [{ role: 'status', text: '' }]);
+    // A bad number: its box is told, no result is, during the box or after.
+    await setText(page, 'Edit1', 'x');
+    await page.focus(field('Button1'));
+    await page.keyboard.press('Space');
+    await openBox(page);
+    // (The page behind a modal box tells nothing at all.)
+    assert.ok((await told()).every(({ text }) => text === ''), 'nothing told with the box');
+    await page.keyboard.press('Enter');
+    assert.ok(await noBox(page));
+    assert.deepEqual(await told(), [{ role: 'status', text: '' }]);
+    await page.close();
+  });
 });
