@@ -1,4 +1,5 @@
 // The form library under a form of its own, knowing nothing of the program.
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPushButton>
@@ -160,6 +161,45 @@ private slots:
         const SeenErrorBox box = TakeErrorBox([&] { form->Button1->Click(); });
         QVERIFY(box.shown);
         QCOMPARE(QWidget::mouseGrabber(), nullptr);
+    }
+
+    // What a click that sets a field gives screen readers: a notification
+    // of the field's new text (Orca speaks it as it shows: the speech
+    // tests), the focus where it was and nothing new on the screen; a click
+    // that fails gives them none.
+    void aFieldSetByAClickIsToldAsANotificationAndShowsNothing() {
+        QWidget* window = forms::qt::WidgetOf(form->Native());
+        const auto visibleWidgets = [window] {
+            QList<QWidget*> visible;
+            for (QWidget* child : window->findChildren<QWidget*>())
+                if (child->isVisible()) visible.append(child);
+            return visible;
+        };
+        // Every notification the window holds, by its text.
+        const auto notifications = [window] {
+            QStringList told;
+            for (QWidget* child : window->findChildren<QWidget*>()) {
+                QAccessibleInterface* object = QAccessible::queryAccessibleInterface(child);
+                if (object != nullptr && object->role() == QAccessible::Notification)
+                    told.append(object->text(QAccessible::Name));
+            }
+            return told;
+        };
+        const QList<QWidget*> before = visibleWidgets();
+        form->Button1->SetFocus();
+        form->Button1->OnClick = [this](forms::TObject*) { form->Edit1->SetText("new text"); };
+        QTest::keyClick(Button(), Qt::Key_Space);
+        QCOMPARE(notifications(), QStringList{"new text"});
+        QCOMPARE(QApplication::focusWidget(), Button());
+        QCOMPARE(visibleWidgets(), before);
+
+        form->Button1->OnClick = [this](forms::TObject*) {
+            form->Edit1->SetText("half done");
+            throw sysutils::Exception("failed");
+        };
+        const SeenErrorBox box = TakeErrorBox([&] { QTest::keyClick(Button(), Qt::Key_Space); });
+        QVERIFY(box.shown);
+        QCOMPARE(notifications(), QStringList{"new text"});
     }
 
     void tabOrderFollowsTheLayoutAndCanChange() {
