@@ -373,12 +373,12 @@ std::string SpokenAs(const TEdit& Edit) {
 // Each form tells its own changed edits, together, in the order they were
 // set: "RefA 35, ValB 9".
 void AnnounceChanges(const std::vector<TEdit*>& Changed) {
-    std::vector<const TComponent*> forms;
+    std::vector<const TComponent*> owners;
     for (const TEdit* edit : Changed) {
-        if (std::find(forms.begin(), forms.end(), edit->Owner()) == forms.end())
-            forms.push_back(edit->Owner());
+        if (std::find(owners.begin(), owners.end(), edit->Owner()) == owners.end())
+            owners.push_back(edit->Owner());
     }
-    for (const TComponent* form : forms) {
+    for (const TComponent* form : owners) {
         std::string text;
         std::vector<native::Control*> controls;
         for (TEdit* edit : Changed) {
