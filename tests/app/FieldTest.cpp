@@ -474,6 +474,62 @@ private slots:
             "after undo");
     }
 
+    // The mouse on a long text: the fields are as wide and use the same
+    // font, so that a point is on the same character of both.
+    void theMouseSelectsAndPastesInTheWholeText_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("selects");  // and otherwise moves the caret
+        QTest::newRow("a click") << "click" << false;
+        QTest::newRow("a double click on a word") << "double" << true;
+        QTest::newRow("a triple click") << "triple" << true;
+        QTest::newRow("a click, then Shift and a click") << "shift" << true;
+        QTest::newRow("a drag") << "drag" << true;
+        QTest::newRow("all selected, then a click") << "select all, click" << false;
+        QTest::newRow("the middle button") << "middle" << false;
+    }
+
+    void theMouseSelectsAndPastesInTheWholeText() {
+        QFETCH(QString, how);
+        QFETCH(bool, selects);
+        QRandomGenerator random{7};
+        Compare(
+            RandomText(random, 200'000),
+            [&](QLineEdit* edit) {
+                edit->repaint();
+                const QPoint left(4, edit->height() / 2), middle = edit->rect().center();
+                if (how.startsWith("select all"))
+                    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                if (how.endsWith("click") || how == "shift") {
+                    QTest::mouseClick(edit, Qt::LeftButton, {}, middle);
+                }
+                if (how == "double" || how == "triple") {
+                    QTest::mouseDClick(edit, Qt::LeftButton, {}, middle);
+                }
+                if (how == "triple") QTest::mouseClick(edit, Qt::LeftButton, {}, middle);
+                if (how == "shift") {
+                    edit->repaint();
+                    QTest::mouseClick(edit, Qt::LeftButton, Qt::ShiftModifier, left);
+                }
+                if (how == "drag") {
+                    QTest::mousePress(edit, Qt::LeftButton, {}, left);
+                    QTest::mouseMove(edit, middle);
+                    QTest::mouseRelease(edit, Qt::LeftButton, {}, middle);
+                }
+                if (how == "middle") {
+                    QApplication::clipboard()->setText("123", QClipboard::Selection);
+                    QTest::mouseClick(edit, Qt::MiddleButton, {}, middle);
+                }
+                edit->repaint();
+            },
+            "after the mouse");
+        // The mouse did what it is for, not nothing.
+        QCOMPARE(field->hasSelectedText(), selects);
+        if (how == "triple")
+            QCOMPARE(field->selectedText().size(), 200'000);
+        else
+            QVERIFY(field->cursorPosition() < 200'000);
+    }
+
     // The accessibility interface, as dictation and screen readers use it:
     // the whole text, caret and selection, in offsets in the whole text.
     void theAccessibilityInterfaceSeesAndEditsTheWholeText_data() {
