@@ -11,7 +11,7 @@ RUN_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-co
 TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
                xvfb xauth openbox xdotool x11-utils x11-xserver-utils
                desktop-file-utils appstream dpkg-dev lintian python3-debian weston qt6-wayland
-               dbus at-spi2-core python3-pyatspi)
+               dbus-daemon at-spi2-core python3-pyatspi)
 
 # To cross-build the 32-bit Windows program, package it (NSIS) and test it
 # under Wine (wine32 is an i386 package: see ensure_i386).
