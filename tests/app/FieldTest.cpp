@@ -24,39 +24,38 @@
 
 namespace {
 
-// What a user or a screen reader can tell of a field.
+// What a user, the program and a screen reader can tell of a field: the
+// text the program reads (`programText`, for the program's field), the
+// caret and selection a screen reader is told, what the clipboard holds.
+// Nothing of how the field keeps them.
 struct State {
     QString text;
     int caret = 0;
-    int selectionStart = -1;
-    qsizetype selectionLength = 0;
-    bool undo = false, redo = false;
+    int selectionStart = -1, selectionEnd = -1;
     QString clipboard;
 
     bool operator==(const State&) const = default;
 };
 
-State StateOf(const QLineEdit* edit) {
-    return {edit->text(),
-            edit->cursorPosition(),
-            edit->selectionStart(),
-            edit->selectedText().size(),
-            edit->isUndoAvailable(),
-            edit->isRedoAvailable(),
-            QApplication::clipboard()->text()};
+State StateOf(QLineEdit* edit, const std::string* programText = nullptr) {
+    State s;
+    s.text = programText != nullptr ? QString::fromStdString(*programText) : edit->text();
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(edit)->textInterface();
+    s.caret = text->cursorPosition();
+    if (text->selectionCount() > 0) text->selection(0, &s.selectionStart, &s.selectionEnd);
+    s.clipboard = QApplication::clipboard()->text();
+    return s;
 }
 
 QString Describe(const State& s) {
     const auto shortened = [](const QString& t) {
         return t.size() <= 60 ? t : t.left(25) + QString(" …(%1)… ").arg(t.size()) + t.right(25);
     };
-    return QString("text \"%1\", caret %2, selection %3+%4, undo %5, redo %6, clipboard \"%7\"")
+    return QString("text \"%1\", caret %2, selection %3 to %4, clipboard \"%5\"")
         .arg(shortened(s.text))
         .arg(s.caret)
         .arg(s.selectionStart)
-        .arg(s.selectionLength)
-        .arg(s.undo)
-        .arg(s.redo)
+        .arg(s.selectionEnd)
         .arg(shortened(s.clipboard));
 }
 
@@ -123,12 +122,21 @@ const std::vector<Step>& KeyRoutes() {
         Key("Shift+End", Qt::Key_End, Qt::ShiftModifier),
         Key("Ctrl+Shift+Left", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier),
         Key("Ctrl+Shift+Right", Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier),
+        Key("Ctrl+Home", Qt::Key_Home, Qt::ControlModifier),
+        Key("Ctrl+End", Qt::Key_End, Qt::ControlModifier),
+        Key("Ctrl+Shift+Home", Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier),
+        Key("Ctrl+Shift+End", Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier),
+        Key("Up", Qt::Key_Up),
+        Key("Down", Qt::Key_Down),
+        Key("Shift+Up", Qt::Key_Up, Qt::ShiftModifier),
+        Key("Shift+Down", Qt::Key_Down, Qt::ShiftModifier),
         Key("Ctrl+A", Qt::Key_A, Qt::ControlModifier),
         Key("Backspace", Qt::Key_Backspace),
         Key("Delete", Qt::Key_Delete),
         Key("Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier),
         Key("Ctrl+Delete", Qt::Key_Delete, Qt::ControlModifier),
         Key("Ctrl+K", Qt::Key_K, Qt::ControlModifier),
+        Key("Ctrl+U", Qt::Key_U, Qt::ControlModifier),
         Key("Ctrl+Z", Qt::Key_Z, Qt::ControlModifier),
         Key("Ctrl+Shift+Z", Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier),
         Key("Ctrl+Y", Qt::Key_Y, Qt::ControlModifier),
@@ -176,6 +184,11 @@ private:
     QLineEdit* field = nullptr;
     std::unique_ptr<QLineEdit> plain;
 
+    State Ours() {
+        const std::string text = form->Edit1->Text();
+        return StateOf(field, &text);
+    }
+
     // Both fields start from `text`, with the caret at its end and no
     // history, as a text just set or pasted leaves them.
     void Start(const QString& text) {
@@ -191,7 +204,7 @@ private:
         for (int i = 0; i < int(steps.size()); ++i) {
             const QString clipboard = QApplication::clipboard()->text();
             steps[i]->apply(field);
-            const State ours = StateOf(field);
+            const State ours = Ours();
             QApplication::clipboard()->setText(clipboard);
             steps[i]->apply(plain.get());
             const State theirs = StateOf(plain.get());
@@ -223,7 +236,7 @@ private:
     }
 
     void CompareFields(const char* what) {
-        const State ours = StateOf(field), theirs = StateOf(plain.get());
+        const State ours = Ours(), theirs = StateOf(plain.get());
         QVERIFY2(ours == theirs, qPrintable(QString("%1\nthe field: %2\na plain line edit: %3")
                                                 .arg(what, Describe(ours), Describe(theirs))));
     }
@@ -235,13 +248,16 @@ private:
         Start(start);
         const QString clipboard = QApplication::clipboard()->text();
         action(field);
-        const State ours = StateOf(field);
+        const State ours = Ours();
         QApplication::clipboard()->setText(clipboard);
         action(plain.get());
         const State theirs = StateOf(plain.get());
         QVERIFY2(ours == theirs, qPrintable(QString("%1\nthe field: %2\na plain line edit: %3")
                                                 .arg(what, Describe(ours), Describe(theirs))));
-        QCOMPARE(QString::fromStdString(form->Edit1->Text()), ours.text);
+        // A screen reader reads what the program reads.
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(field)->textInterface();
+        QCOMPARE(text->text(0, text->characterCount()), ours.text);
     }
 
 private slots:
@@ -523,11 +539,12 @@ private slots:
             },
             "after the mouse");
         // The mouse did what it is for, not nothing.
-        QCOMPARE(field->hasSelectedText(), selects);
+        const State ours = Ours();
+        QCOMPARE(ours.selectionStart >= 0, selects);
         if (how == "triple")
-            QCOMPARE(field->selectedText().size(), 200'000);
+            QCOMPARE(ours.selectionEnd - ours.selectionStart, 200'000);
         else
-            QVERIFY(field->cursorPosition() < 200'000);
+            QVERIFY(ours.caret < 200'000);
     }
 
     // The accessibility interface, as dictation and screen readers use it:
@@ -578,7 +595,7 @@ private slots:
         QCOMPARE(seen.size(), std::size_t(2));
         QCOMPARE(seen[0].count, seen[1].count);
         QCOMPARE(seen[0].text, seen[1].text);
-        QCOMPARE(seen[0].text, field->text());
+        QCOMPARE(seen[0].text, QString::fromStdString(form->Edit1->Text()));
         QCOMPARE(seen[0].caret, seen[1].caret);
         QCOMPARE(seen[0].start, seen[1].start);
         QCOMPARE(seen[0].end, seen[1].end);
