@@ -7,10 +7,11 @@ RUN_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-co
               qt6-translations-l10n)
 
 # To build and run every test and benchmark as well.
+# AT-SPI from outside: a session bus, the accessibility bus and its Python client.
 TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
                xvfb xauth openbox xdotool x11-utils x11-xserver-utils
                desktop-file-utils appstream dpkg-dev lintian python3-debian weston qt6-wayland
-               orca at-spi2-core dbus-daemon)
+               orca at-spi2-core dbus-daemon python3-pyatspi)
 
 # To cross-build the 32-bit Windows program, package it (NSIS) and test it
 # under Wine (wine32 is an i386 package: see ensure_i386).

@@ -1,9 +1,12 @@
-// How the window copes with a huge paste: the time the field takes to show
-// it, the memory it takes, what it costs while the user does nothing with
-// the caret in the field, and the time from a click to the error box on the
-// screen. Run it on a display: tools/with-x-server BIG_INPUT_BENCH.
+// How the window copes with a huge text, pasted with Ctrl+V or set through
+// the accessibility interface as dictation tools do: the time the field
+// takes to show it, the memory it takes, what it costs while the user does
+// nothing with the caret in the field, and the time from a click to the
+// error box on the screen. Run it on a display: tools/with-x-server
+// BIG_INPUT_BENCH.
 #include <sys/resource.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -60,7 +63,9 @@ struct Figures {
     long peakKiB;
 };
 
-Figures Measure(QLineEdit* edit, std::size_t characters, int runs) {
+enum class Route { Paste, Accessibility };
+
+Figures Measure(QLineEdit* edit, std::size_t characters, int runs, Route route) {
     const QString text = QString(qsizetype(characters) - 1, u'x') + u'9';
     std::vector<double> shown, clickToBox;
     double idle = 0;
@@ -78,11 +83,17 @@ Figures Measure(QLineEdit* edit, std::size_t characters, int runs) {
         edit->repaint();
         QApplication::clipboard()->setText(text);
 
-        // Pasted with Ctrl+V, as a user does, and drawn.
+        // Pasted with Ctrl+V, as a user does, or set as a whole through the
+        // accessibility interface; and drawn.
         QElapsedTimer clock;
         clock.start();
-        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-        QApplication::sendEvent(edit, &paste);
+        if (route == Route::Paste) {
+            QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier,
+                            QStringLiteral("\x16"));
+            QApplication::sendEvent(edit, &paste);
+        } else {
+            QAccessible::queryAccessibleInterface(edit)->setText(QAccessible::Value, text);
+        }
         edit->repaint();
         shown.push_back(clock.nsecsElapsed() / 1e6);
 
@@ -123,22 +134,28 @@ int main(int argc, char* argv[]) {
     window->activateWindow();
     auto* edit = static_cast<QLineEdit*>(forms::qt::WidgetOf(Form1->Edit1->Native()));
     std::printf("at start: peak resident memory %ld KiB\n", PeakKiB());
+    std::printf(
+        "goals: drawn within 1000 ms, idle below 2 %% of a core, the error box within "
+        "500 ms, peak below 300 MB = 307200 KiB (the peak is the process's so far)\n");
 
-    const Figures million = Measure(edit, 1'000'000, 5);
-    std::printf("a field of 1,000,000 characters, medians of 5 pastes:\n");
-    std::printf("  pasted to drawn              %8.1f ms\n", million.shown);
-    std::printf("  idle, the caret in the field %8.1f %% of a core\n", million.idleCpu);
-    std::printf("  click to error box on screen %8.1f ms\n", million.clickToBox);
-    std::printf("  peak resident memory         %8ld KiB\n", million.peakKiB);
-
-    const Figures ten = Measure(edit, 10'000'000, 3);
-    std::printf("a field of 10,000,000 characters, medians of 3 pastes (goal):\n");
-    std::printf("  pasted to drawn              %8.1f ms   (at most 1000 ms)\n", ten.shown);
-    std::printf("  idle, the caret in the field %8.1f %%    (below 2 %% of a core)\n", ten.idleCpu);
-    std::printf("  click to error box on screen %8.1f ms   (at most 500 ms)\n", ten.clickToBox);
-    std::printf("  peak resident memory         %8ld KiB  (below 300 MB = 307200 KiB)\n",
-                ten.peakKiB);
-    std::printf("  the field holds %zu characters\n", Form1->Edit1->Text().size());
+    struct Case {
+        std::size_t characters;
+        int runs;
+    } const cases[] = {{200'000, 5}, {1'000'000, 3}, {10'000'000, 3}};
+    for (const Case& c : cases) {
+        for (const Route route : {Route::Paste, Route::Accessibility}) {
+            const Figures f = Measure(edit, c.characters, c.runs, route);
+            std::printf("%zu characters %s, medians of %d:\n", c.characters,
+                        route == Route::Paste ? "pasted with Ctrl+V"
+                                              : "set through the accessibility interface",
+                        c.runs);
+            std::printf("  to drawn                     %8.1f ms\n", f.shown);
+            std::printf("  idle, the caret in the field %8.1f %% of a core\n", f.idleCpu);
+            std::printf("  click to error box on screen %8.1f ms\n", f.clickToBox);
+            std::printf("  peak resident memory         %8ld KiB\n", f.peakKiB);
+            std::printf("  the field holds %zu characters\n", Form1->Edit1->Text().size());
+        }
+    }
     delete Form1;
     return 0;
 }

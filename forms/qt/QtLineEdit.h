@@ -1,5 +1,5 @@
-// The edit field on Qt: a QLineEdit that selects its text when reached by
-// the keyboard, and that stays light however long its text grows.
+// The edit field on Qt: Qt's own QLineEdit, whatever the length of its text,
+// that selects its text when reached by the keyboard.
 #pragma once
 
 #include <QLineEdit>
@@ -8,53 +8,25 @@
 
 namespace forms::qt {
 
-// QLineEdit lays out and shapes its whole text, on every change and every
-// blink of the caret: ten million characters take seconds, near a gigabyte,
-// and a core for as long as the caret is in the field. So a text longer
-// than kLongText is kept here whole, and the field shows and edits the part
-// of it around the caret (kShown characters), moving that part when the
-// caret reaches its ends. What the field holds is always the whole text:
-// select-all, copy, cut, paste and typing over a selection all act on it.
+// Every way text reaches a field (keys, the menu, the mouse, drops, input
+// methods, undo, the accessibility interface) acts on its whole text only
+// if one model holds it all: here that model is QLineEdit's own. A field
+// that showed and edited a part of a long text had to mirror every one of
+// those routes and lost text on those it missed; a long text costs time
+// instead (see bench/app/BigInputBench.cpp).
 class LineEdit : public QLineEdit {
 public:
-    static constexpr qsizetype kLongText = 100'000;
-    static constexpr qsizetype kShown = 4'000;
-
     LineEdit(QWidget* parent, native::ControlEvents& events);
 
-    QString WholeText() const;
-    void SetWholeText(const QString& text);
-    void SelectWhole();
+    QString WholeText() const { return text(); }
+    void SetWholeText(const QString& text) { setText(text); }
+    void SelectWhole() { selectAll(); }
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
-    // Replaces the selection (all of the text, where all is selected) by
-    // `text`, and puts the caret after it.
-    void Insert(const QString& text);
-    void Paste(bool fromSelection = false);
-    void CopyWhole(bool cut);
-    // Shows the part of the whole text around `position` (in the whole
-    // text), with the caret there.
-    void ShowAround(qsizetype position);
-    // Takes what was edited in the field into the whole text.
-    void TakeEdits();
-    // Where the caret is in the whole text.
-    qsizetype WholePosition() const { return (showsPart_ ? shownFrom_ : 0) + cursorPosition(); }
-
     native::ControlEvents& events_;
-    bool showsPart_ = false;
-    QString whole_;               // while it shows a part
-    qsizetype shownFrom_ = 0;     // where the part starts in the whole text
-    qsizetype shownLength_ = 0;   // and how long it was when last shown or taken
-    bool wholeSelected_ = false;  // all of the whole text is selected
-    bool showing_ = false;        // the field's text is being set from here
 };
 
 }  // namespace forms::qt

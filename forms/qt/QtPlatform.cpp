@@ -7,8 +7,8 @@
 //    press a focused button.
 //  - The focus given back to the widget that had it when a window is
 //    active again, told by the field as FocusEntered by Activation.
-//  - A long text kept whole by the field while it shows the part around
-//    the caret; copy, cut and paste of the whole.
+//  - A field without Qt's length limit: Qt's own line edit holds, shows
+//    and edits the whole of any text.
 //  - The border as window-manager hints (QtWindowHints.cpp); the form a
 //    frame to screen readers, named by its caption; the program's icon,
 //    desktop entry and Qt's own translations; one line when no display

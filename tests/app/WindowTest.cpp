@@ -254,32 +254,28 @@ private slots:
     }
 
     void aHugeTextIsKeptWholeAndEditedWhole() {
-        // Pasted: the field shows a part, around the caret; it holds all.
+        // Pasted: the field holds all of it.
         QLineEdit* line = LineEdit(form->Edit1);
         const QString huge = "é" + QString(999'998, u'x') + "9";
         QApplication::clipboard()->setText(huge);
         Type(form->Edit1, "");
         QTest::keySequence(line, QKeySequence::Paste);
         QCOMPARE(QString::fromStdString(form->Edit1->Text()), huge);
-        QVERIFY2(line->text().size() < 10'000, qPrintable(QString::number(line->text().size())));
 
-        // Typed at the end, then at the start.
+        // Typed at the end, then at the start; deleted at the start.
         QTest::keyClick(line, Qt::Key_5);
         QTest::keyClick(line, Qt::Key_Home);
         QTest::keyClick(line, Qt::Key_1);
         QCOMPARE(QString::fromStdString(form->Edit1->Text()), "1" + huge + "5");
-        // Deleted across the end of the part shown: from the start, one
-        // character at a time, as far as the part goes and further.
         QTest::keyClick(line, Qt::Key_Backspace);
-        const int shown = int(line->text().size());
-        for (int i = 0; i < shown + 2; ++i) QTest::keyClick(line, Qt::Key_Delete);
-        QCOMPARE(QString::fromStdString(form->Edit1->Text()), (huge + "5").mid(shown + 2));
+        QTest::keyClick(line, Qt::Key_Delete);
+        QCOMPARE(QString::fromStdString(form->Edit1->Text()), huge.mid(1) + "5");
 
         // Selected all and copied: all of it.
         QTest::keySequence(line, QKeySequence::SelectAll);
         QApplication::clipboard()->clear();
         QTest::keySequence(line, QKeySequence::Copy);
-        QCOMPARE(QApplication::clipboard()->text().size(), (huge + "5").size() - shown - 2);
+        QCOMPARE(QApplication::clipboard()->text(), huge.mid(1) + "5");
         // Reached by Tab, all of it is selected too: typing replaces it.
         QTest::keyClick(Focused(), Qt::Key_Backtab);
         QTest::keyClick(Focused(), Qt::Key_Tab);
