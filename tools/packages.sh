@@ -7,7 +7,8 @@ RUN_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-co
               qt6-translations-l10n)
 
 # To build and run every test and benchmark as well.
-# AT-SPI from outside: a session bus, the accessibility bus and its Python client.
+# A screen reader (Orca) and AT-SPI from outside: a session bus, the
+# accessibility bus and its Python client.
 TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
                xvfb xauth openbox xdotool x11-utils x11-xserver-utils
                desktop-file-utils appstream dpkg-dev lintian python3-debian weston qt6-wayland
