@@ -29,7 +29,7 @@ await writeFile(join(folder, 'index.html'), html);
 await writeFile(join(folder, 'RefVal.wasm.js'), carried + '\n');
 
 const version = createHash('sha256').update(html).update(script).update(wasm).digest('hex').slice(0, 16);
-const files = ['RefVal.html', 'index.html', 'RefVal.js', 'RefVal.wasm', 'refval.svg', 'RefVal.webmanifest',
+const files = ['RefVal.html', 'index.html', 'RefVal.start.js', 'RefVal.js', 'RefVal.wasm', 'refval.svg', 'RefVal.webmanifest',
                'refval-192.png', 'refval-512.png', 'refval-maskable-512.png'];
 await writeFile(join(folder, 'RefVal.sw.js'), (await read(join(source, 'RefVal.sw.js')))
   .replace('@VERSION@', version).replace('@FILES@', JSON.stringify(files)));
@@ -41,8 +41,8 @@ const svg = await read(join(source, '..', 'icons', 'refval.svg'));
 const alone = html
   .replace('href="refval.svg"', () => `href="data:image/svg+xml,${encodeURIComponent(svg)}"`)
   .replace(/<link rel="manifest"[^>]*>\n|<link rel="preload"[^>]*>\n/g, '')
-  .replace(/<script>\n  \/\/ Where the program's own script[\s\S]*?<\/script>\n<script id="refval-script"[^>]*><\/script>\n/, '')
+  .replace(/<script id="refval-start"[^>]*><\/script>\n/, '')
   .replace('</body>', () => `${inline(carried)}\n${inline(script)}\n</body>`);
-if (alone.includes('src="RefVal.js"')) throw new Error('the one-file page still loads RefVal.js');
+if (alone.includes('RefVal.start.js')) throw new Error('the one-file page still loads RefVal.js');
 await mkdir(join(folder, 'one-file'), { recursive: true });
 await writeFile(join(folder, 'one-file', 'RefVal.html'), alone);

@@ -28,13 +28,6 @@
     fail('не удалось загрузить файл ' + file + '. Проверьте подключение к сети и обновите страницу.');
   }
 
-  // A strict policy refuses the page's inline <style>; the CSSOM is allowed.
-  if (document.adoptedStyleSheets && CSSStyleSheet.prototype.replaceSync) {
-    var sheet = new CSSStyleSheet();
-    sheet.replaceSync('@PAGE_CSS@');
-    document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
-  }
-
   if (typeof WebAssembly != 'object') {
     fail('этот браузер не выполняет WebAssembly. Откройте страницу в современном браузере ' +
          '(Chrome, Edge, Firefox или Safari).');
@@ -90,7 +83,16 @@
     }, function (name) {
       failed(typeof name == 'string' ? name.split('/').pop() : file);
       return new Promise(function () {});
-    }).then(function (instance) { done(instance); });
+    }).then(function (instance) {
+      // A strict policy refuses the page's inline <style>; the CSSOM is
+      // allowed.
+      if (document.adoptedStyleSheets && CSSStyleSheet.prototype.replaceSync) {
+        var sheet = new CSSStyleSheet();
+        sheet.replaceSync('@PAGE_CSS@');
+        document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+      }
+      done(instance);
+    });
     return {};
   };
 
