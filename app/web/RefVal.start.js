@@ -11,7 +11,9 @@
       var failure = document.getElementById('refval-failure');
       failure.textContent = failure.dataset.script;
       failure.hidden = false;
-      document.querySelector('.forms-form').hidden = true;
+      var form = document.querySelector('.forms-form');
+      form.classList.remove('forms-prerendered');
+      form.hidden = true;
     };
     document.body.appendChild(program);
   }

@@ -98,8 +98,9 @@
 
   // Kept for offline use where the page is served (not from the file system).
   if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
-    addEventListener('load', function () {
+    var register = function () {
       navigator.serviceWorker.register('RefVal.sw.js').catch(function () {});
-    });
+    };
+    if (document.readyState == 'complete') register(); else addEventListener('load', register);
   }
 })();

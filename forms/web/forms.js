@@ -110,9 +110,17 @@ mergeInto(LibraryManager.library, {
   forms_web_create_form: function () {
     formsWeb.start();
     var form = document.querySelector('.forms-prerendered');
-    if (form) {
-      form.classList.remove('forms-prerendered');
+    if (form && formsWeb.elements.indexOf(form) < 0) {
+      // Shown as the page shows it till the library shows it: hidden, a
+      // focused field would lose the focus the user gave it.
       formsWeb.firstText = new Set();
+      // Focused by the page but not selected (the page's script was
+      // refused): the library gives the first focus, which selects.
+      var active = document.activeElement;
+      if (form.contains(active) && active.value === active.defaultValue &&
+          active.selectionStart === active.selectionEnd) {
+        active.blur();
+      }
     } else {
       form = document.createElement('div');
       form.className = 'forms-form';
@@ -327,16 +335,25 @@ mergeInto(LibraryManager.library, {
   },
 
   // The keyboard and screen readers go through the controls in the order
-  // of the page.
+  // of the page. The focused element stays where it is (moved, it would
+  // lose the focus the user gave it): the others go around it.
   forms_web_set_order__deps: ['$formsWeb'],
   forms_web_set_order: function (formId, ids, count) {
     var form = formsWeb.elements[formId];
-    for (var i = 0; i < count; ++i) form.appendChild(formsWeb.elements[HEAP32[(ids >> 2) + i]]);
+    var order = [];
+    for (var i = 0; i < count; ++i) order.push(formsWeb.elements[HEAP32[(ids >> 2) + i]]);
+    var active = document.activeElement;
+    var fixed = order.indexOf(active);
+    order.forEach(function (element, i) {
+      if (element !== active) form.insertBefore(element, i < fixed ? active : null);
+    });
   },
 
   forms_web_set_visible__deps: ['$formsWeb'],
   forms_web_set_visible: function (formId, visible) {
-    formsWeb.elements[formId].hidden = !visible;
+    var form = formsWeb.elements[formId];
+    form.classList.remove('forms-prerendered');
+    form.hidden = !visible;
     // Taken over: from now on what the program sets is what it gets.
     if (visible) formsWeb.firstText = null;
   },
