@@ -70,9 +70,11 @@
     }
     return fetch(file).then(function (response) {
       if (!response.ok) throw file;
-      return WebAssembly.compileStreaming(response.clone()).catch(function () {
+      var fromBytes = function () {
         return response.arrayBuffer().then(function (buffer) { return WebAssembly.compile(buffer); });
-      });
+      };
+      return WebAssembly.compileStreaming ?
+        WebAssembly.compileStreaming(response.clone()).catch(fromBytes) : fromBytes();
     }, function () { throw file; });
   }
   Module.instantiateWasm = function (imports, done) {

@@ -37,6 +37,7 @@ export async function start(folder, { webprefs = {}, served = {} } = {}) {
   return {
     url,
     browser,
+    server,
     async close() {
       await browser.close();
       await new Promise((done) => server.close(done));

@@ -169,7 +169,7 @@ describe('never a blank page', () => {
 });
 
 describe('offline and installable', () => {
-  test('after one visit the page opens and computes with the network gone; a new build replaces what is kept', async (t) => {
+  test('after one visit the page opens and computes with the server gone; a new build replaces what is kept', async (t) => {
     const { copy } = await copyOfFolder(t);
     const own = await started(t, copy);
     const context = await own.browser.createBrowserContext();
@@ -180,13 +180,7 @@ describe('offline and installable', () => {
     };
     await open();
     await page.evaluate(() => navigator.serviceWorker.ready);
-    const kept = () => page.evaluate(() => caches.keys());
-    const first = await kept();
-    assert.equal(first.length, 1);
-    await page.setOfflineMode(true);
-    await open();
-    assert.deepEqual(await computes(page), ['35', '9']);
-    await page.setOfflineMode(false);
+    assert.equal((await page.evaluate(() => caches.keys())).length, 1);
 
     const worker = join(copy, 'RefVal.sw.js');
     await writeFile(worker, (await readFile(worker, 'utf8')).replace(/refval-[0-9a-f]+/, 'refval-0123456789abcdef'));
@@ -194,6 +188,11 @@ describe('offline and installable', () => {
     await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
     await page.waitForFunction(async () => (await caches.keys()).join() === 'refval-0123456789abcdef',
                                { timeout: 10000 });
+
+    // Gone: nothing answers on its address any more.
+    await new Promise((done) => { own.server.close(done); own.server.closeAllConnections(); });
+    await open();
+    assert.deepEqual(await computes(page), ['35', '9']);
     await context.close();
   });
 
@@ -268,13 +267,22 @@ describe('text size, narrow screens and themes', () => {
       const page = await openProgram(session, 'RefVal.html', {
         before: async (p) => (await p.createCDPSession()).send('Emulation.setEmulatedMedia', { features }),
       });
-      const colours = await page.evaluate(() => {
-        const button = getComputedStyle(document.querySelector('[data-name="Button1"]'));
-        return { edge: button.borderTopColor, width: button.borderTopWidth,
-                 form: getComputedStyle(document.querySelector('.forms-form')).backgroundColor };
-      });
-      assert.notEqual(colours.edge, colours.form, JSON.stringify(features));
-      assert.ok(parseFloat(colours.width) >= 1, JSON.stringify(colours));
+      // What the screen shows: the button's left edge against the form
+      // just beside it, half way down.
+      const button = await (await page.$(field('Button1'))).boundingBox();
+      const picture = await page.screenshot({ encoding: 'base64' });
+      const [edge, beside] = await page.evaluate(async (png, x, y) => {
+        const image = new Image();
+        image.src = 'data:image/png;base64,' + png;
+        await image.decode();
+        const canvas = document.createElement('canvas');
+        [canvas.width, canvas.height] = [image.width, image.height];
+        const context = canvas.getContext('2d');
+        context.drawImage(image, 0, 0);
+        return [[x, y], [x - 3, y]].map(([px, py]) => [...context.getImageData(px, py, 1, 1).data.slice(0, 3)]);
+      }, picture, Math.round(button.x), Math.round(button.y + button.height / 2));
+      const difference = edge.reduce((sum, value, i) => sum + Math.abs(value - beside[i]), 0);
+      assert.ok(difference >= 96, `the button's edge ${edge} against the form's ${beside}, ${JSON.stringify(features)}`);
       assert.deepEqual(await geometry(page), plain, JSON.stringify(features));
       await page.screenshot({ path: join(tmpdir(), `refval-${features[0].value}.png`) });
       await page.close();
