@@ -40,7 +40,7 @@ const inline = (code) => `<script>\n${code.replaceAll('</script', '<\\/script')}
 const svg = await read(join(source, '..', 'icons', 'refval.svg'));
 const alone = html
   .replace('href="refval.svg"', () => `href="data:image/svg+xml,${encodeURIComponent(svg)}"`)
-  .replace(/<link rel="manifest"[^>]*>\n|<link rel="preload"[^>]*>\n/g, '')
+  .replace(/<link rel="manifest"[^>]*>\n/, '')
   .replace(/<script id="refval-start"[^>]*><\/script>\n/, '')
   .replace('</body>', () => `${inline(carried)}\n${inline(script)}\n</body>`);
 if (alone.includes('RefVal.start.js')) throw new Error('the one-file page still loads RefVal.js');

@@ -11,7 +11,8 @@
 // What this backend does of its own, in the page (forms.js):
 //   - takes over the form's elements where the page already shows them,
 //     keeping what the user typed before the program ran;
-//   - scales a form down as one where its container is narrower (forms.css);
+//   - lays a form out in a unit of its own (forms.css), which a page makes
+//     smaller than a CSS pixel to scale the whole form down as one;
 //   - turns a lone surrogate in a field into U+FFFD, in the field too;
 //   - the error box: a modal dialog, its keys, the focus given back;
 //   - the clipboard, through the page's own.

@@ -2,8 +2,13 @@
 // form library's windows, controls and error box. Called from
 // forms/web/WebPlatform.cpp; it calls back the functions that file exports
 // (_forms_web_*). Elements are known to C++ by number; texts cross as UTF-8
-// of a given length, so that a NUL crosses too. What this side does of its
-// own, and what it never tells C++, is listed at the top of WebPlatform.cpp.
+// of a given length, so that a NUL crosses too.
+//
+// Done here, of its own: taking over a form the page already shows, the
+// form's unit (forms.css), U+FFFD for a lone surrogate, the error box's
+// keys and focus, the clipboard. Told to C++: a button's click, and a
+// field's focus with its cause (keyboard, pointer, coming back to the page);
+// never a window's close, activation or density (see WebPlatform.cpp).
 mergeInto(LibraryManager.library, {
   $formsWeb__deps: ['malloc', 'free', '$formsWebCss'],
   $formsWeb__postset:
