@@ -101,16 +101,16 @@ try {
   }
 
   const sizes = {};
-  for (const file of ['RefVal.html', 'RefVal.js', 'RefVal.wasm']) {
+  for (const file of ['RefVal.html', 'RefVal.start.js', 'RefVal.js', 'RefVal.wasm']) {
     const bytes = await readFile(join(site, file));
     sizes[file] = [bytes.length, gzipSync(bytes, { level: 9 }).length];
   }
   const gzipped = Object.values(sizes).reduce((sum, [, zipped]) => sum + zipped, 0);
   console.log('what the page needs to start:');
   for (const [file, [raw, zipped]] of Object.entries(sizes)) {
-    console.log(`  ${file.padEnd(12)} ${(raw / 1024).toFixed(1)} KB, ${(zipped / 1024).toFixed(1)} KB gzip-compressed`);
+    console.log(`  ${file.padEnd(15)} ${(raw / 1024).toFixed(1)} KB, ${(zipped / 1024).toFixed(1)} KB gzip-compressed`);
   }
-  console.log(`  together     ${(gzipped / 1024).toFixed(1)} KB gzip-compressed   (goal: at most 40 KB)`);
+  console.log(`  together        ${(gzipped / 1024).toFixed(1)} KB gzip-compressed   (goal: at most 40 KB)`);
 
   const context = await session.browser.createBrowserContext();
   const tab = await context.newPage();
