@@ -1,6 +1,10 @@
 // serve.mjs FOLDER [PORT]: serves a static folder on 127.0.0.1 (any free
-// port by default) and prints its address. Also a module: serve(folder)
-// gives the server and its address, for the page tests.
+// port by default, else the environment's PORT) and prints its address.
+// Every answer says not to be kept, so that in development the browser (and
+// the page's service worker, which asks the network first) never shows a
+// stale build. Also a module: serve(folder, port, {types, headers}) gives
+// the server and its address, for the page tests: `types` overrides the
+// content type by extension, `headers` are sent with every answer.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
@@ -14,9 +18,10 @@ const types = {
   '.svg': 'image/svg+xml',
   '.png': 'image/png',
   '.css': 'text/css; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
 };
 
-export function serve(folder, port = 0) {
+export function serve(folder, port = 0, { types: overrides = {}, headers = {} } = {}) {
   const root = resolve(folder);
   const server = createServer(async (request, response) => {
     const path = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
@@ -29,8 +34,9 @@ export function serve(folder, port = 0) {
     try {
       const body = await readFile(file);
       response.writeHead(200, {
-        'Content-Type': types[extname(file)] ?? 'application/octet-stream',
+        'Content-Type': overrides[extname(file)] ?? types[extname(file)] ?? 'application/octet-stream',
         'Cache-Control': 'no-store',
+        ...headers,
       });
       response.end(body);
     } catch {
@@ -45,7 +51,7 @@ export function serve(folder, port = 0) {
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
-  const [folder = '.', port = '0'] = process.argv.slice(2);
+  const [folder = '.', port = process.env.PORT ?? '0'] = process.argv.slice(2);
   const { url } = await serve(folder, Number(port));
   console.log(`${url}RefVal.html`);
 }

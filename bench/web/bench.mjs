@@ -1,10 +1,15 @@
 // node bench/web/bench.mjs FOLDER: the page in headless Chromium, against
-// its goals. FOLDER holds RefVal.html, RefVal.js and RefVal.wasm (a web
-// build's app/ folder, or what `cmake --install` of it lays out).
-//   - navigation to the form ready for typing (the first field focused),
-//     median of 15 loads in fresh browser contexts, beside a static page
-//     of the same nine elements and no script: goal, at most 1.5 times it;
-//   - the page's .wasm and .js, gzip-compressed: goal, at most 40 KB;
+// its goals. FOLDER holds the page (a web build's app/ folder, or what
+// `cmake --install` of it lays out).
+//   - beside a static page of the same nine elements (static.html), 21
+//     alternating loads each in a fresh browser context, medians, in three
+//     conditions (loopback; the processor 4 times slower; a round trip of
+//     100 ms per request): the time to the form ready for typing (Edit1
+//     focused, its text selected), goal at most 1.25 times the static
+//     page's, and to the first contentful paint, goal at most 1.1 times;
+//     and, for the record, the time to the program running (the button
+//     answering);
+//   - what the page needs to start, gzip-compressed: goal, at most 40 KB;
 //   - a click on a field of a million characters to the error box on the
 //     screen, median of 5: goal, at most 0.5 s.
 import { cp, mkdtemp, readFile, rm } from 'node:fs/promises';
@@ -24,57 +29,93 @@ const site = await mkdtemp(join(tmpdir(), 'refval-bench-'));
 await cp(folder, site, { recursive: true });
 await cp(join(here, 'static.html'), join(site, 'static.html'));
 
+const loads = 21;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const conditions = [
+  { name: 'loopback', cpu: 1, latency: 0 },
+  { name: '4x CPU throttling', cpu: 4, latency: 0 },
+  { name: '100 ms round trip', cpu: 1, latency: 100 },
+];
 
-// The moment the first field has the focus, from the navigation's start.
-async function readyAt(session, path) {
+// From the navigation's start: the first field focused with its text
+// selected, the first contentful paint, and the button enabled.
+async function load(session, path, condition) {
   const context = await session.browser.createBrowserContext();
   const page = await context.newPage();
+  const client = await page.createCDPSession();
+  await client.send('Emulation.setCPUThrottlingRate', { rate: condition.cpu });
+  await client.send('Network.enable');
+  await client.send('Network.emulateNetworkConditions', {
+    offline: false, latency: condition.latency, downloadThroughput: -1, uploadThroughput: -1,
+  });
   await page.evaluateOnNewDocument(() => {
-    document.addEventListener('focusin', (event) => {
-      if (event.target.tagName === 'INPUT' && window.readyAt === undefined) {
+    const check = () => {
+      const field = document.activeElement;
+      if (window.readyAt === undefined && field?.tagName === 'INPUT' &&
+          field.selectionStart === 0 && field.selectionEnd === field.value.length) {
         window.readyAt = performance.now();
       }
-    }, true);
+    };
+    document.addEventListener('focusin', check, true);
+    document.addEventListener('select', check, true);
+    document.addEventListener('selectionchange', check, true);
+    new MutationObserver(() => {
+      if (window.runningAt === undefined && document.querySelector('[data-name="Button1"]:enabled')) {
+        window.runningAt = performance.now();
+      }
+    }).observe(document, { subtree: true, childList: true, attributes: true });
   });
   await page.goto(session.url + path);
-  await page.waitForFunction(() => window.readyAt !== undefined);
-  const at = await page.evaluate(() => window.readyAt);
+  await page.waitForFunction(() => window.readyAt !== undefined &&
+    performance.getEntriesByName('first-contentful-paint').length > 0 &&
+    [...document.querySelectorAll('button')].some((button) => !button.disabled));
+  const at = await page.evaluate(() => ({
+    ready: window.readyAt,
+    paint: performance.getEntriesByName('first-contentful-paint')[0].startTime,
+    running: window.runningAt,
+  }));
   await context.close();
   return at;
 }
 
 const session = await start(site);
 try {
-  await readyAt(session, 'RefVal.html');  // the browser's own first start, not counted
-  await readyAt(session, 'static.html');
-  const page = [], plain = [];
-  for (let run = 0; run < 15; ++run) {  // alternating, so that both see the same machine
-    page.push(await readyAt(session, 'RefVal.html'));
-    plain.push(await readyAt(session, 'static.html'));
+  console.log(`${loads} alternating loads each, fresh browser contexts, medians:`);
+  for (const condition of conditions) {
+    await load(session, 'RefVal.html', condition);  // the browser's own first start, not counted
+    await load(session, 'static.html', condition);
+    const page = [], plain = [];
+    for (let run = 0; run < loads; ++run) {  // alternating, so that both see the same machine
+      page.push(await load(session, 'RefVal.html', condition));
+      plain.push(await load(session, 'static.html', condition));
+    }
+    const of = (runs, what) => median(runs.map((run) => run[what]));
+    console.log(`  ${condition.name}:`);
+    for (const [what, label, goal] of [['ready', 'ready for typing', 1.25],
+                                       ['paint', 'first contentful paint', 1.1]]) {
+      const ratio = of(page, what) / of(plain, what);
+      console.log(`    ${label.padEnd(23)} ${of(page, what).toFixed(1).padStart(6)} ms against ` +
+                  `${of(plain, what).toFixed(1).padStart(6)} ms: ${ratio.toFixed(2)}   (goal: at most ${goal})`);
+    }
+    console.log(`    the program running     ${of(page, 'running').toFixed(1).padStart(6)} ms`);
   }
-  const ratio = median(page) / median(plain);
-  console.log('navigation to the form ready for typing, median of 15 fresh loads:');
-  console.log(`  the program's page  ${median(page).toFixed(1)} ms`);
-  console.log(`  the static page     ${median(plain).toFixed(1)} ms`);
-  console.log(`  ratio               ${ratio.toFixed(2)}   (goal: at most 1.5)`);
 
   const sizes = {};
-  for (const file of ['RefVal.wasm', 'RefVal.js']) {
+  for (const file of ['RefVal.html', 'RefVal.start.js', 'RefVal.js', 'RefVal.wasm']) {
     const bytes = await readFile(join(site, file));
     sizes[file] = [bytes.length, gzipSync(bytes, { level: 9 }).length];
   }
-  const gzipped = sizes['RefVal.wasm'][1] + sizes['RefVal.js'][1];
-  console.log('what the page downloads:');
+  const gzipped = Object.values(sizes).reduce((sum, [, zipped]) => sum + zipped, 0);
+  console.log('what the page needs to start:');
   for (const [file, [raw, zipped]] of Object.entries(sizes)) {
-    console.log(`  ${file.padEnd(12)} ${(raw / 1024).toFixed(1)} KB, ${(zipped / 1024).toFixed(1)} KB gzip-compressed`);
+    console.log(`  ${file.padEnd(15)} ${(raw / 1024).toFixed(1)} KB, ${(zipped / 1024).toFixed(1)} KB gzip-compressed`);
   }
-  console.log(`  together         ${(gzipped / 1024).toFixed(1)} KB gzip-compressed   (goal: at most 40 KB)`);
+  console.log(`  together        ${(gzipped / 1024).toFixed(1)} KB gzip-compressed   (goal: at most 40 KB)`);
 
   const context = await session.browser.createBrowserContext();
   const tab = await context.newPage();
   await tab.goto(session.url + 'RefVal.html');
-  await tab.waitForFunction(() => document.activeElement?.tagName === 'INPUT');
+  await tab.waitForFunction(() => document.querySelector('button:enabled') !== null);
   const clicks = [];
   for (let run = 0; run < 5; ++run) {
     clicks.push(await tab.evaluate(async () => {

@@ -3,9 +3,24 @@
 // WebAssembly with Emscripten.
 //
 // Where a page differs by nature: a CSS pixel is already the same at every
-// density, so a form's density is always 96; a form is a box on the page,
-// its caption the page's title, with no position and no border of its own;
-// the page's event loop goes on after main returns.
+// density, so a form's density is the browser's default font size (the
+// user's text size) over the usual 16 pixels, times 96; a form is a box on
+// the page, its caption the page's title, with no position and no border of
+// its own; the page's event loop goes on after main returns.
+//
+// What this backend does of its own, in the page (forms.js):
+//   - takes over the form's elements where the page already shows them,
+//     keeping what the user typed before the program ran;
+//   - lays a form out in a unit of its own (forms.css), which a page makes
+//     smaller than a CSS pixel to scale the whole form down as one;
+//   - turns a lone surrogate in a field into U+FFFD, in the field too;
+//   - the error box: a modal dialog, its keys, the focus given back;
+//   - the clipboard, through the page's own.
+// What it never tells the library: a window's CloseRequested (a page has
+// nothing to close a form), Deactivated and FocusArrived (the page keeps
+// its focused element across activations, and tells a field's focus by
+// FocusCause::Activation), DensityChanged (a change of the default font
+// size reloads no page); and FocusCause::Program, which the library knows.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -19,13 +34,15 @@
 #include "native/Native.h"
 
 extern "C" {
-char* forms_web_script_name();
+void forms_web_start(int keyboard, int mouse, int activation);
+char* forms_web_script_name(std::size_t* length);
+int forms_web_pixels_per_inch();
 int forms_web_create_form();
-int forms_web_create_control(int form, int kind);
+int forms_web_create_control(int form, const char* tag, std::size_t length);
 void forms_web_destroy(int id);
 void forms_web_set_name(int id, const char* name, std::size_t length);
 void forms_web_set_text(int id, const char* text, std::size_t length);
-char* forms_web_text(int id);
+char* forms_web_text(int id, std::size_t* length);
 void forms_web_set_bounds(int id, int left, int top, int width, int height);
 void forms_web_focus(int id);
 int forms_web_has_focus(int id);
@@ -35,7 +52,7 @@ void forms_web_label_for(int label, int named);
 void forms_web_set_font(int form, const char* name, std::size_t length, int pixels);
 void forms_web_measure(int form, const char* text, std::size_t length, int* size);
 void forms_web_set_caption(int form, const char* text, std::size_t length);
-char* forms_web_caption();
+char* forms_web_caption(std::size_t* length);
 void forms_web_set_size(int form, int width, int height);
 void forms_web_set_order(int form, const int* ids, int count);
 void forms_web_set_visible(int form, int visible);
@@ -51,11 +68,28 @@ namespace forms::web {
 
 namespace {
 
-// A string the page made for C++, taken and freed.
-std::string Taken(char* text) {
-    std::string taken = text != nullptr ? text : "";
+// A string the page makes for C++, of the length it tells (a NUL
+// included), taken and freed.
+template <class... Arguments>
+std::string Taken(char* (*make)(Arguments..., std::size_t*), Arguments... arguments) {
+    std::size_t length = 0;
+    char* text = make(arguments..., &length);
+    std::string taken(text, length);
     std::free(text);
     return taken;
+}
+
+// The element that shows a control of each kind.
+std::string_view TagOf(TControlKind kind) {
+    switch (kind) {
+        case TControlKind::Label:
+            return "label";
+        case TControlKind::Edit:
+            return "input";
+        case TControlKind::Button:
+            return "button";
+    }
+    return "span";
 }
 
 class Control;
@@ -64,7 +98,8 @@ std::map<int, Control*> gControls;  // by element, for the page's events
 class Control final : public native::Control {
 public:
     Control(int form, TControlKind kind, native::ControlEvents& events)
-        : id_(forms_web_create_control(form, static_cast<int>(kind))), events_(events) {
+        : id_(forms_web_create_control(form, TagOf(kind).data(), TagOf(kind).size())),
+          events_(events) {
         gControls[id_] = this;
     }
     ~Control() override {
@@ -81,7 +116,7 @@ public:
     void SetText(std::string_view text) override {
         forms_web_set_text(id_, text.data(), text.size());
     }
-    std::string Text() const override { return Taken(forms_web_text(id_)); }
+    std::string Text() const override { return Taken(forms_web_text, id_); }
     void SetBounds(const native::Rect& r) override {
         bounds_ = r;
         forms_web_set_bounds(id_, r.left, r.top, r.width, r.height);
@@ -114,7 +149,7 @@ public:
         return std::make_unique<Control>(id_, kind, events);
     }
 
-    int PixelsPerInch() const override { return 96; }
+    int PixelsPerInch() const override { return forms_web_pixels_per_inch(); }
 
     // The stored face where the page has it, else the page's sans-serif.
     // Any character set: a page's fonts are Unicode's.
@@ -135,7 +170,7 @@ public:
     void SetCaption(std::string_view caption) override {
         forms_web_set_caption(id_, caption.data(), caption.size());
     }
-    std::string Caption() const override { return Taken(forms_web_caption()); }
+    std::string Caption() const override { return Taken(forms_web_caption); }
 
     // A box on the page: its size; a page has no place or border for it.
     void Place(native::Point, native::Size client, TBorderStyle) override {
@@ -166,8 +201,15 @@ std::function<void()> gLoopEnded;
 
 class Platform final : public native::Platform {
 public:
+    // The page tells how a field got the focus in the library's own numbers.
+    Platform() {
+        forms_web_start(static_cast<int>(native::FocusCause::Keyboard),
+                        static_cast<int>(native::FocusCause::Mouse),
+                        static_cast<int>(native::FocusCause::Activation));
+    }
+
     // The program's script as the page loaded it ("RefVal.js").
-    std::string ProgramPath() const override { return Taken(forms_web_script_name()); }
+    std::string ProgramPath() const override { return Taken(forms_web_script_name); }
     std::string_view PathSeparators() const override { return "/"; }
     native::ShowState StartState() const override { return native::ShowState::Normal; }
 
@@ -213,9 +255,7 @@ EMSCRIPTEN_KEEPALIVE void forms_web_clicked(int id) {
 EMSCRIPTEN_KEEPALIVE void forms_web_focused(int id, int cause) {
     const auto found = forms::web::gControls.find(id);
     if (found == forms::web::gControls.end()) return;
-    found->second->Events().FocusEntered(cause == 1   ? forms::native::FocusCause::Mouse
-                                         : cause == 2 ? forms::native::FocusCause::Activation
-                                                      : forms::native::FocusCause::Keyboard);
+    found->second->Events().FocusEntered(static_cast<forms::native::FocusCause>(cause));
 }
 
 EMSCRIPTEN_KEEPALIVE void forms_web_box_copy(int box, const char* buttonText) {

@@ -1,17 +1,29 @@
 // The web backend's side in the page: the browser's own elements for the
 // form library's windows, controls and error box. Called from
 // forms/web/WebPlatform.cpp; it calls back the functions that file exports
-// (_forms_web_*). Elements are known to C++ by number.
+// (_forms_web_*). Elements are known to C++ by number; texts cross as UTF-8
+// of a given length, so that a NUL crosses too.
+//
+// Done here, of its own: taking over a form the page already shows, the
+// form's unit (forms.css), U+FFFD for a lone surrogate, the error box's
+// keys and focus, the clipboard. Told to C++: a button's click, and a
+// field's focus with its cause (keyboard, pointer, coming back to the page);
+// never a window's close, activation or density (see WebPlatform.cpp).
 mergeInto(LibraryManager.library, {
-  $formsWeb__deps: ['malloc', 'free'],
+  $formsWeb__deps: ['malloc', 'free', '$formsWebCss'],
   $formsWeb__postset:
-    // The script's own name, as loaded: the program's name on a page.
-    'formsWeb.scriptName = (typeof document != "undefined" && document.currentScript) ?' +
-    ' decodeURIComponent(new URL(document.currentScript.src).pathname.split("/").pop()) : "";',
+    // The program's name on a page: its script's file name as loaded, or
+    // the page's own where the script is carried inside it.
+    'formsWeb.scriptName = typeof document == "undefined" ? "" : decodeURIComponent(' +
+    'new URL(document.currentScript && document.currentScript.src || location.href)' +
+    '.pathname.split("/").pop());',
   $formsWeb: {
     scriptName: '',
     elements: [null],
-    measured: {},         // texts measured, by font and text
+    causes: null,         // the focus causes, as C++ numbers them
+    firstText: null,      // taken-over fields that keep what the user typed
+    probe: null,          // a hidden span: the font size the page really gives
+    canvas: null,         // measures texts without laying the page out
     pointerOn: null,      // the element a pointer went down on, till its focus
     activeOnBlur: null,   // the focused element when the page lost the focus
     add: function (element) {
@@ -19,14 +31,31 @@ mergeInto(LibraryManager.library, {
       return formsWeb.elements.length - 1;
     },
     text: function (pointer, length) {
-      return UTF8ToString(pointer, length);
+      return new TextDecoder().decode(HEAPU8.subarray(pointer, pointer + length));
     },
-    // A string handed to C++, which frees it.
-    toC: function (string) {
-      var size = lengthBytesUTF8(string) + 1;
-      var pointer = _malloc(size);
-      stringToUTF8(string, pointer, size);
+    // A lone surrogate has no UTF-8: it becomes U+FFFD, as TextEncoder
+    // makes it, in the field too, so that the field, the program and the
+    // box show the same character.
+    wellFormed: function (string) {
+      return string.replace(/[\uD800-\uDBFF][\uDC00-\uDFFF]|[\uD800-\uDFFF]/g, function (c) {
+        return c.length == 2 ? c : '\uFFFD';
+      });
+    },
+    // A string handed to C++, which frees it; its length in bytes goes to
+    // `lengthPointer` where one is given.
+    toC: function (string, lengthPointer) {
+      var bytes = new TextEncoder().encode(string);
+      var pointer = _malloc(bytes.length + 1);
+      HEAPU8.set(bytes, pointer);
+      HEAPU8[pointer + bytes.length] = 0;
+      if (lengthPointer) HEAPU32[lengthPointer >> 2] = bytes.length;
       return pointer;
+    },
+    // A font family as a CSS string, whatever characters its name holds.
+    cssString: function (string) {
+      return '"' + string.replace(/[\\"]/g, '\\$&').replace(/[\0-\x1f\x7f]/g, function (c) {
+        return '\\' + c.charCodeAt(0).toString(16) + ' ';
+      }) + '"';
     },
     started: false,
     start: function () {
@@ -40,35 +69,69 @@ mergeInto(LibraryManager.library, {
       window.addEventListener('blur', function () {
         formsWeb.activeOnBlur = document.activeElement;
       });
-      var style = document.createElement('style');
-      style.textContent =
-        '.forms-form{position:relative;background:ButtonFace;color:CanvasText;overflow:hidden}' +
-        '.forms-form>*{position:absolute;box-sizing:border-box;margin:0;font:inherit}' +
-        '.forms-form>label{white-space:pre;line-height:normal;padding:0}' +
-        '.forms-form>input{background:Field;color:FieldText;padding:0 2px}' +
-        '.forms-form>button{padding:0}' +
-        '.forms-box{font:inherit;max-width:90vw;padding:12px 16px;color:CanvasText;background:Canvas}' +
-        '.forms-box h2{font-size:1.1em;margin:0 0 10px}' +
-        '.forms-box .forms-body{display:flex;gap:12px;align-items:flex-start}' +
-        '.forms-box p{margin:0;white-space:pre-wrap;overflow-wrap:anywhere;max-height:70vh;overflow:auto}' +
-        '.forms-box .forms-buttons{text-align:right;margin-top:12px}' +
-        '.forms-box button{min-width:75px}';
-      document.head.appendChild(style);
+      // Through the CSSOM: a strict policy refuses a <style> element.
+      if (document.adoptedStyleSheets && CSSStyleSheet.prototype.replaceSync) {
+        var sheet = new CSSStyleSheet();
+        sheet.replaceSync(formsWebCss);
+        document.adoptedStyleSheets = document.adoptedStyleSheets.concat([sheet]);
+      } else {
+        var style = document.createElement('style');
+        style.textContent = formsWebCss;
+        document.head.appendChild(style);
+      }
+      formsWeb.probe = document.createElement('span');
+      formsWeb.probe.setAttribute('aria-hidden', 'true');
+      formsWeb.probe.style.cssText = 'position:absolute;left:0;top:0;visibility:hidden;' +
+        'white-space:pre;line-height:normal;font-weight:normal;font-style:normal';
+      document.body.appendChild(formsWeb.probe);
+      formsWeb.canvas = document.createElement('canvas').getContext('2d');
+    },
+    // A length of a form, in the form's own unit (forms.css).
+    length: function (value) {
+      return 'calc(' + value + ' * var(--forms-unit, 1px))';
     },
   },
 
-  forms_web_script_name__deps: ['$formsWeb'],
-  forms_web_script_name: function () {
-    return formsWeb.toC(formsWeb.scriptName);
+  forms_web_start__deps: ['$formsWeb'],
+  forms_web_start: function (keyboard, mouse, activation) {
+    formsWeb.causes = {keyboard: keyboard, mouse: mouse, activation: activation};
   },
 
+  forms_web_script_name__deps: ['$formsWeb'],
+  forms_web_script_name: function (length) {
+    return formsWeb.toC(formsWeb.scriptName, length);
+  },
+
+  // The page's counterpart of the screen's density: the browser's default
+  // font size (the user's choice of text size) over the usual 16 pixels.
+  forms_web_pixels_per_inch: function () {
+    return Math.round(96 * parseFloat(getComputedStyle(document.documentElement).fontSize) / 16);
+  },
+
+  // A form the page already shows (made from the same layout, see
+  // app/web/PageMarkup.cpp) is taken over as it is, with what the user has
+  // typed into it; else a new one.
   forms_web_create_form__deps: ['$formsWeb'],
   forms_web_create_form: function () {
     formsWeb.start();
-    var form = document.createElement('div');
-    form.className = 'forms-form';
-    form.hidden = true;
-    document.body.appendChild(form);
+    var form = document.querySelector('.forms-prerendered');
+    if (form && formsWeb.elements.indexOf(form) < 0) {
+      // Shown as the page shows it till the library shows it: hidden, a
+      // focused field would lose the focus the user gave it.
+      formsWeb.firstText = new Set();
+      // Focused by the page but not selected (the page's script was
+      // refused): the library gives the first focus, which selects.
+      var active = document.activeElement;
+      if (form.contains(active) && active.value === active.defaultValue &&
+          active.selectionStart === active.selectionEnd) {
+        active.blur();
+      }
+    } else {
+      form = document.createElement('div');
+      form.className = 'forms-form';
+      form.hidden = true;
+      document.body.appendChild(form);
+    }
     // What screen readers are told after a click (forms_web_announce): a
     // polite live region beside the form, there from the start as a live
     // region must be to be heard, taking no room and showing nothing.
@@ -96,35 +159,42 @@ mergeInto(LibraryManager.library, {
   },
 
   forms_web_create_control__deps: ['$formsWeb'],
-  forms_web_create_control: function (formId, kind) {
-    var element;
-    if (kind == 0) {
-      element = document.createElement('label');
-    } else if (kind == 1) {
-      element = document.createElement('input');
-      element.type = 'text';
-      element.autocomplete = 'off';
-      element.spellcheck = false;
+  forms_web_create_control: function (formId, tagPointer, tagLength) {
+    var form = formsWeb.elements[formId];
+    var tag = formsWeb.text(tagPointer, tagLength).toUpperCase();
+    var element = null;
+    for (var child = form.firstElementChild; child && !element; child = child.nextElementSibling) {
+      if (child.tagName == tag && formsWeb.elements.indexOf(child) < 0) element = child;
+    }
+    if (element) {
+      if (tag == 'INPUT') formsWeb.firstText.add(element);
+      element.disabled = false;
     } else {
-      element = document.createElement('button');
-      element.type = 'button';
+      element = document.createElement(tag);
+      if (tag == 'INPUT') {
+        element.type = 'text';
+        element.autocomplete = 'off';
+        element.spellcheck = false;
+      } else if (tag == 'BUTTON') {
+        element.type = 'button';
+      }
+      form.appendChild(element);
     }
     var id = formsWeb.add(element);
-    element.id = 'forms-' + id;
-    if (kind == 1) {
+    if (!element.id) element.id = 'forms-' + id;
+    if (tag == 'INPUT') {
       element.addEventListener('focus', function () {
-        // 0: the keyboard, 1: a pointer, 2: coming back to the page.
-        var cause = formsWeb.pointerOn === element ? 1
-                  : formsWeb.activeOnBlur === element ? 2 : 0;
+        var causes = formsWeb.causes;
+        var cause = formsWeb.pointerOn === element ? causes.mouse
+                  : formsWeb.activeOnBlur === element ? causes.activation : causes.keyboard;
         formsWeb.pointerOn = null;
         formsWeb.activeOnBlur = null;
         _forms_web_focused(id, cause);
       });
     }
-    if (kind == 2) {
+    if (tag == 'BUTTON') {
       element.addEventListener('click', function () { _forms_web_clicked(id); });
     }
-    formsWeb.elements[formId].appendChild(element);
     return id;
   },
 
@@ -149,22 +219,38 @@ mergeInto(LibraryManager.library, {
   forms_web_set_text: function (id, text, length) {
     var element = formsWeb.elements[id];
     var value = formsWeb.text(text, length);
-    if (element.tagName == 'INPUT') element.value = value; else element.textContent = value;
+    if (element.tagName != 'INPUT') {
+      element.textContent = value;
+    } else if (formsWeb.firstText && formsWeb.firstText.delete(element) &&
+               element.value !== element.defaultValue) {
+      // Typed in before the program ran: the user's, kept.
+    } else {
+      element.value = value;
+    }
   },
 
   forms_web_text__deps: ['$formsWeb'],
-  forms_web_text: function (id) {
+  forms_web_text: function (id, length) {
     var element = formsWeb.elements[id];
-    return formsWeb.toC(element.tagName == 'INPUT' ? element.value : element.textContent);
+    if (element.tagName != 'INPUT') return formsWeb.toC(element.textContent, length);
+    var value = formsWeb.wellFormed(element.value);
+    if (value !== element.value) {
+      // As long as it was: the caret and the selection stay where they were.
+      var from = element.selectionStart, to = element.selectionEnd;
+      var direction = element.selectionDirection;
+      element.value = value;
+      element.setSelectionRange(from, to, direction);
+    }
+    return formsWeb.toC(value, length);
   },
 
   forms_web_set_bounds__deps: ['$formsWeb'],
   forms_web_set_bounds: function (id, left, top, width, height) {
     var style = formsWeb.elements[id].style;
-    style.left = left + 'px';
-    style.top = top + 'px';
-    style.width = width + 'px';
-    style.height = height + 'px';
+    style.left = formsWeb.length(left);
+    style.top = formsWeb.length(top);
+    style.width = formsWeb.length(width);
+    style.height = formsWeb.length(height);
   },
 
   forms_web_focus__deps: ['$formsWeb'],
@@ -197,40 +283,40 @@ mergeInto(LibraryManager.library, {
   forms_web_set_font__deps: ['$formsWeb'],
   forms_web_set_font: function (formId, name, length, pixels) {
     var style = formsWeb.elements[formId].style;
-    style.fontFamily = '"' + formsWeb.text(name, length) + '", sans-serif';
-    style.fontSize = pixels + 'px';
-    style.fontWeight = 'normal';
-    style.fontStyle = 'normal';
+    style.fontFamily = formsWeb.cssString(formsWeb.text(name, length)) + ', sans-serif';
+    style.setProperty('--forms-font-pixels', pixels);
+    style.fontSize = formsWeb.length(pixels);
   },
 
   // The width of a text in the form's font, and the font's text height (its
-  // ascent and descent), as the page lays them out.
+  // ascent and descent), as the page lays them out: measured on a canvas,
+  // which lays nothing out, in the size the page gives the font (a minimum
+  // font size may make it larger). Where a canvas does not tell a font's
+  // height (older browsers), a hidden span is laid out instead.
   forms_web_measure__deps: ['$formsWeb'],
   forms_web_measure: function (formId, text, length, size) {
-    var form = formsWeb.elements[formId];
+    var style = formsWeb.elements[formId].style;
+    var probe = formsWeb.probe;
     var value = formsWeb.text(text, length);
-    // Each measurement lays the page out: one of each text in each font.
-    var key = form.style.fontFamily + '\n' + form.style.fontSize + '\n' + value;
-    var known = formsWeb.measured[key];
-    if (known) {
-      HEAP32[size >> 2] = known[0];
-      HEAP32[(size >> 2) + 1] = known[1];
-      return;
-    }
-    // Measured beside the form, in its font: the form may still be hidden.
-    var probe = document.createElement('span');
-    probe.style.cssText = 'position:absolute;left:0;top:0;visibility:hidden;white-space:pre;' +
-                          'line-height:normal;font-weight:normal;font-style:normal';
-    probe.style.fontFamily = form.style.fontFamily;
-    probe.style.fontSize = form.style.fontSize;
+    probe.style.fontFamily = style.fontFamily;
+    probe.style.fontSize = style.getPropertyValue('--forms-font-pixels') + 'px';
+    var pixels = getComputedStyle(probe).fontSize;
+    var canvas = formsWeb.canvas;
+    canvas.font = pixels + ' ' + style.fontFamily;
     // An empty text has no height on a page: the font's is a letter's.
-    probe.textContent = value || 'x';
-    document.body.appendChild(probe);
-    var bounds = probe.getBoundingClientRect();
-    probe.remove();
-    known = formsWeb.measured[key] = [value ? Math.ceil(bounds.width) : 0, Math.round(bounds.height)];
-    HEAP32[size >> 2] = known[0];
-    HEAP32[(size >> 2) + 1] = known[1];
+    var metrics = canvas.measureText(value || 'x');
+    var width, height;
+    if (metrics.fontBoundingBoxAscent !== undefined) {
+      width = metrics.width;
+      height = metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent;
+    } else {
+      probe.textContent = value || 'x';
+      var bounds = probe.getBoundingClientRect();
+      width = bounds.width;
+      height = bounds.height;
+    }
+    HEAP32[size >> 2] = value ? Math.ceil(width) : 0;
+    HEAP32[(size >> 2) + 1] = Math.round(height);
   },
 
   forms_web_set_caption__deps: ['$formsWeb'],
@@ -240,28 +326,41 @@ mergeInto(LibraryManager.library, {
     document.title = caption;
   },
 
-  forms_web_caption: function () {
-    return formsWeb.toC(document.title);
+  forms_web_caption__deps: ['$formsWeb'],
+  forms_web_caption: function (length) {
+    return formsWeb.toC(document.title, length);
   },
 
   forms_web_set_size__deps: ['$formsWeb'],
   forms_web_set_size: function (formId, width, height) {
     var style = formsWeb.elements[formId].style;
-    style.width = width + 'px';
-    style.height = height + 'px';
+    style.setProperty('--forms-width', width);
+    style.width = formsWeb.length(width);
+    style.height = formsWeb.length(height);
   },
 
   // The keyboard and screen readers go through the controls in the order
-  // of the page.
+  // of the page. The focused element stays where it is (moved, it would
+  // lose the focus the user gave it): the others go around it.
   forms_web_set_order__deps: ['$formsWeb'],
   forms_web_set_order: function (formId, ids, count) {
     var form = formsWeb.elements[formId];
-    for (var i = 0; i < count; ++i) form.appendChild(formsWeb.elements[HEAP32[(ids >> 2) + i]]);
+    var order = [];
+    for (var i = 0; i < count; ++i) order.push(formsWeb.elements[HEAP32[(ids >> 2) + i]]);
+    var active = document.activeElement;
+    var fixed = order.indexOf(active);
+    order.forEach(function (element, i) {
+      if (element !== active) form.insertBefore(element, i < fixed ? active : null);
+    });
   },
 
   forms_web_set_visible__deps: ['$formsWeb'],
   forms_web_set_visible: function (formId, visible) {
-    formsWeb.elements[formId].hidden = !visible;
+    var form = formsWeb.elements[formId];
+    form.classList.remove('forms-prerendered');
+    form.hidden = !visible;
+    // Taken over: from now on what the program sets is what it gets.
+    if (visible) formsWeb.firstText = null;
   },
 
   forms_web_visible__deps: ['$formsWeb'],

@@ -18,9 +18,10 @@ export function chromiumPath() {
   return 'chromium';
 }
 
-// webprefs: more of Chromium's page preferences (a minimum font size, say).
-export async function start(folder, { webprefs = {} } = {}) {
-  const { server, url } = await serve(folder);
+// webprefs: more of Chromium's page preferences (a minimum font size, say);
+// served: what the server does otherwise (tools/serve.mjs).
+export async function start(folder, { webprefs = {}, served = {} } = {}) {
+  const { server, url } = await serve(folder, 0, served);
   const profile = await mkdtemp(join(tmpdir(), 'refval-profile-'));
   await mkdir(join(profile, 'Default'));
   await writeFile(join(profile, 'Default', 'Preferences'), JSON.stringify({
@@ -36,6 +37,7 @@ export async function start(folder, { webprefs = {} } = {}) {
   return {
     url,
     browser,
+    server,
     async close() {
       await browser.close();
       await new Promise((done) => server.close(done));
@@ -44,16 +46,20 @@ export async function start(folder, { webprefs = {} } = {}) {
   };
 }
 
-// A page in a context of its own, the program ready for typing.
-export async function openProgram(session, path = 'RefVal.html') {
+// A page in a context of its own, the program running (its button
+// answers) and ready for typing. `url`: a path under the session's server,
+// or a whole address (file://...). `before(page)` runs before it is opened.
+export async function openProgram(session, url = 'RefVal.html',
+                                  { before = async () => {}, viewport = { width: 1024, height: 768 } } = {}) {
   const context = await session.browser.createBrowserContext();
   await context.overridePermissions(new URL(session.url).origin,
                                     ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
   const page = await context.newPage();
-  await page.setViewport({ width: 1024, height: 768 });
-  await page.goto(session.url + path);
-  await page.waitForFunction(() => document.querySelector('.forms-form:not([hidden]) input') !== null &&
-                                   document.activeElement?.tagName === 'INPUT');
   page.on('close', () => context.close().catch(() => {}));
+  await page.setViewport(viewport);
+  await before(page);
+  await page.goto(/^[a-z]+:/.test(url) ? url : session.url + url);
+  await page.waitForFunction(() => document.querySelector('.forms-form:not([hidden]) button:enabled') !== null &&
+                                   document.activeElement?.tagName === 'INPUT', { timeout: 10000 });
   return page;
 }

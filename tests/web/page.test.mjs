@@ -299,7 +299,7 @@ describe('the program name', () => {
       const script = 'ÉCOLE Demo.Test.JS';
       await rename(join(copy, 'RefVal.js'), join(copy, script));
       const html = (await readFile(join(copy, 'RefVal.html'), 'utf8'))
-        .replace('src="RefVal.js"', `src="${encodeURIComponent(script)}"`);
+        .replace('data-program="RefVal.js"', `data-program="${encodeURIComponent(script)}"`);
       await writeFile(join(copy, 'renamed.html'), html);
       const renamed = await start(copy);
       try {
