@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the program's icon, app/icons/refval.svg, into the PNG pictures of
-# the MAINICON resource, and into the Windows icon refval.ico. Needs
+# the MAINICON resource, into the Windows icon refval.ico and into the
+# installer's pictures (app/windows). Needs
 # rsvg-convert (Debian's librsvg2-bin), ImageMagick and python3.
 set -euo pipefail
 icons=$(cd "$(dirname "${BASH_SOURCE[0]}")/../app/icons" && pwd)
@@ -20,3 +21,9 @@ rsvg-convert -w 360 -h 360 "$icons/refval.svg" -o "$icons/maskable-inner.png"
 convert -size 512x512 xc:'#2a63b8' "$icons/maskable-inner.png" -gravity center -composite \
     "$icons/refval-maskable-512.png"
 rm "$icons/maskable-inner.png"
+# The installer's pictures: the icon on the finish page's side and in the
+# pages' header, on the pages' white, as 24-bit bitmaps that NSIS takes.
+convert -size 164x314 xc:white "$icons/MAINICON-128.png" -geometry +18+48 -composite \
+    -type truecolor BMP3:"$icons/../windows/installer-side.bmp"
+convert -size 150x57 xc:white "$icons/MAINICON-48.png" -geometry +96+4 -composite \
+    -type truecolor BMP3:"$icons/../windows/installer-header.bmp"

@@ -14,9 +14,11 @@ TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
                desktop-file-utils appstream dpkg-dev lintian python3-debian weston qt6-wayland
                orca at-spi2-core dbus-daemon python3-pyatspi)
 
-# To cross-build the 32-bit Windows program, package it (NSIS) and test it
+# To cross-build the 32-bit Windows program, package it (NSIS), sign it
+# (osslsigncode, with a throwaway certificate from openssl in the test), read
+# the installer's resources (7z) and test it
 # under Wine (wine32 is an i386 package: see ensure_i386).
-WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 nsis)
+WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 nsis osslsigncode openssl p7zip-full)
 
 # To build the web page (Emscripten) and test it in headless Chromium;
 # node and npm come from Debian where the machine has none of its own.
