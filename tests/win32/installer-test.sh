@@ -71,8 +71,18 @@ manifest=$(resource MANIFEST/1 UTF-8)
 check "its manifest: sharp at any display scaling" grep -q '<dpiAware[^>]*>true</dpiAware>' <<<"$manifest"
 check "its manifest: no administrator rights asked for at start" \
     grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest"
-check "without a certificate nothing is signed" bash -c '! osslsigncode verify -in "$1" >/dev/null 2>&1' \
-    _ "$installer"
+signature() {
+    rm -f "$work/signature"
+    osslsigncode extract-signature -in "$1" -out "$work/signature" >/dev/null 2>&1
+}
+unsigned() { ! signature "$1"; }
+if [[ -z $(sed -n 's/^REFVAL_SIGN_PKCS12:FILEPATH=//p' "$build/CMakeCache.txt") ]]; then
+    check "without a certificate the installer is not signed" unsigned "$installer"
+    check "nor the program" unsigned "$build/RefVal-$version-win32/RefVal.exe"
+else
+    check "with the build's certificate the installer is signed" signature "$installer"
+    check "and the program" signature "$build/RefVal-$version-win32/RefVal.exe"
+fi
 
 # The older version: one file more, which the newer one no longer has.
 printf 'What is new in 0.9.0\r\n' >"$work/CHANGES-0.9.0.txt"
@@ -185,7 +195,7 @@ echo "upgraded to $version for the user in $took s"
 check "closed, the upgrade to $version exits 0 ($status)" test "$status" = 0
 check "and leaves exactly the new version and the user's file ($(contents "$folder"))" \
     test "$(contents "$folder")" = "LICENSE.txt RefVal.exe Uninstall.exe notes.txt "
-check "the program as it was built" cmp -s "$folder/RefVal.exe" "$build/app/RefVal.exe"
+check "the program as it was packaged" cmp -s "$folder/RefVal.exe" "$build/RefVal-$version-win32/RefVal.exe"
 check "its licence beside it" cmp -s "$folder/LICENSE.txt" "$build/LICENSE.txt"
 entry HKCU "$mine"
 entries=$(timeout 60 wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /reg:32 2>/dev/null |
