@@ -5,7 +5,8 @@
 # installer (0.9.0, with one file more) and a signed one, and uses them as a
 # Windows user and an administrator would, under Wine in a prefix of its own
 # (run it under tools/with-x-server): for the current user and for all
-# users, over a running RefVal, over an older and a newer version, and
+# users, over a running RefVal, over an older and a newer version, silently
+# and through its pages (Enter pressed in them, as xdotool finds them), and
 # uninstalled again, with a file of the user's own in the folder.
 set -uo pipefail
 build=$(cd "$1" && pwd)
@@ -211,6 +212,60 @@ run "$older" /S
 check "0.9.0 over $version: refused with exit code 4 ($status)" test "$status" = 4
 check "and $version stays" test "$(value HKCU DisplayVersion)" = "REG_SZ $version"
 check "with none of 0.9.0's files" test ! -e "$folder/CHANGES-0.9.0.txt"
+
+echo "== interactively, as a user at the screen"
+# The installer's windows on the screen: its wizard, and the boxes that
+# the wizard owns; and Enter pressed in them.
+setup_windows() {  # setup_windows box|wizard
+    local window
+    for window in $(xdotool search --onlyvisible --name '^RefVal Setup' 2>/dev/null); do
+        if xprop -id "$window" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id #'; then
+            [[ $1 == box ]] && echo "$window"
+        else
+            [[ $1 == wizard ]] && echo "$window"
+        fi
+    done
+}
+box() { [[ -n $(setup_windows box) ]]; }
+refval_shown() { xdotool search --onlyvisible --name 'Передача' >/dev/null 2>&1; }
+enter() {  # enter box|wizard
+    local window
+    for window in $(setup_windows "$1"); do
+        xdotool windowactivate --sync "$window" key Return 2>/dev/null
+    done
+}
+enter_until() {  # enter_until CONDITION...: Enter in the wizard until it holds, at most 60 times
+    local i
+    for ((i = 0; i < 60; i++)); do
+        "$@" && return 0
+        enter wizard
+        sleep 0.5
+    done
+    return 1
+}
+timeout 120 wine "$mine\\RefVal.exe" >/dev/null 2>&1 &
+running=$!
+timeout 60 xdotool search --sync --name 'Передача' >/dev/null
+before=$(contents "$folder")
+timeout 120 wine "$installer" >/dev/null 2>&1 &
+setup=$!
+check "over a running RefVal, Install asks to close it" enter_until box
+check "having changed nothing" test "$(contents "$folder")" = "$before"
+timeout 60 wine taskkill /f /im RefVal.exe >/dev/null 2>&1
+wait "$running"
+enter box
+check "closed and Retry pressed, it installs, and its last page starts RefVal" enter_until refval_shown
+wait "$setup"
+check "and exits 0 ($?)" test "$?" = 0
+timeout 60 wine taskkill /f /im RefVal.exe >/dev/null 2>&1
+timeout 120 wine "$older" >/dev/null 2>&1 &
+setup=$!
+check "0.9.0 over $version asks whether to replace the newer version" enter_until box
+enter box
+wait "$setup"
+status=$?
+check "answered No (the default), it exits 4 ($status)" test "$status" = 4
+check "and $version stays" test "$(value HKCU DisplayVersion)" = "REG_SZ $version"
 
 uninstall HKCU
 echo "uninstalled for the user in $took s"
