@@ -302,6 +302,7 @@ check "and nothing of RefVal under HKLM\\Software" bash -c '! grep -qi refval "$
 
 echo "== signed with a certificate of its own"
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=$vendor (test)" \
+    -addext extendedKeyUsage=codeSigning \
     -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
 echo "a throwaway password" >"$work/password"
 openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -passout "file:$work/password" \
