@@ -7,7 +7,8 @@
 
 namespace sysutils {
 
-Exception::Exception(std::string message) : message_(std::move(message)) {}
+Exception::Exception(std::string message, QuotedPart quoted)
+    : message_(std::move(message)), quoted_(quoted) {}
 
 namespace {
 
@@ -19,7 +20,7 @@ namespace {
     message += '\'';
     message += text;
     message += "' is not a valid integer value";
-    throw EConvertError(std::move(message));
+    throw EConvertError(std::move(message), {1, text.size()});
 }
 
 // The value of each character as a hexadecimal digit, or -1 for a character

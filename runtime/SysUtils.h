@@ -2,6 +2,7 @@
 // the error box shows, and the number conversions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -9,21 +10,31 @@
 
 namespace sysutils {
 
+// Where a message quotes a text it was raised for: bytes [offset, offset +
+// length) of the message. Empty where it quotes none.
+struct QuotedPart {
+    std::size_t offset = 0, length = 0;
+};
+
 // The base of every error the program shows to the user. Message() is the
-// text as raised; the error box decides how to present it.
+// text as raised; the error box decides how to present it, and sets the
+// quoted part apart from the words around it.
 class Exception : public std::exception {
 public:
-    explicit Exception(std::string message);
+    explicit Exception(std::string message, QuotedPart quoted = {});
 
     const std::string& Message() const noexcept { return message_; }
+    const QuotedPart& Quoted() const noexcept { return quoted_; }
     const char* what() const noexcept override { return message_.c_str(); }
 
 private:
     std::string message_;
+    QuotedPart quoted_;
 };
 
 // Raised by StrToInt for a text that is not a whole number. The message is
-// "'<text>' is not a valid integer value", with the text exactly as given.
+// "'<text>' is not a valid integer value", with the text exactly as given;
+// the text is its quoted part.
 class EConvertError : public Exception {
 public:
     using Exception::Exception;

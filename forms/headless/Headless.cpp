@@ -165,6 +165,15 @@ void Window::Place(native::Point position, native::Size client, TBorderStyle bor
     this->border = border;
 }
 
+native::Rect Window::Frame() const {
+    return {position.x, position.y, client.width + platform.frameExtra.width,
+            client.height + platform.frameExtra.height};
+}
+
+native::Rect Window::AvailableArea() const {
+    return platform.availableArea;
+}
+
 void Window::SetOrder(std::span<native::Control* const> order) {
     this->order.clear();
     for (native::Control* control : order) this->order.push_back(static_cast<Control*>(control));

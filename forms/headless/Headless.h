@@ -71,6 +71,8 @@ public:
     void SetCaption(std::string_view caption) override;
     std::string Caption() const override { return caption; }
     void Place(native::Point position, native::Size client, TBorderStyle border) override;
+    native::Rect Frame() const override;
+    native::Rect AvailableArea() const override;
     void SetOrder(std::span<native::Control* const> order) override;
     void Show(native::ShowState state) override;
     void Hide() override;
@@ -125,6 +127,10 @@ public:
     int pixelsPerInch = 96;
     std::function<int(int characterHeight)> textHeight;
     int characterWidth = 6;  // every character as wide
+    // The screen's area for windows, and what a window's frame adds to its
+    // client area.
+    native::Rect availableArea{0, 0, 1280, 1024};
+    native::Size frameExtra{8, 30};
     native::ShowState startState = native::ShowState::Normal;
     // As Qt and a page do: the toolkit keeps the focused control across
     // activations and gives it back itself, telling it as FocusEntered by

@@ -132,6 +132,12 @@ public:
     // The window's place on the screen (its frame's top left), the size of
     // its client area, and its border.
     virtual void Place(Point position, Size client, TBorderStyle border) = 0;
+    // The window's frame on the screen: as it stands, or where it is not
+    // shown yet, as it will stand as far as the window system tells before
+    // (a frame it does not tell of counts as none). And the area of the
+    // screen it is on that windows may take: without task bars and docks.
+    virtual Rect Frame() const = 0;
+    virtual Rect AvailableArea() const = 0;
 
     // The order in which the keyboard (Tab) and screen readers go through
     // the controls: each label comes just before the control it names.

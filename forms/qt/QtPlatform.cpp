@@ -25,14 +25,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QRegularExpression>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTranslator>
 #include <algorithm>
@@ -45,6 +49,9 @@
 #include <utility>
 
 #include "qt/QtNative.h"
+
+#include "qt/QtWindowHints.h"
+#include "shared/Placement.h"
 #include "shared/Text.h"
 
 namespace forms::qt {
@@ -81,36 +88,82 @@ QIcon MainIcon() {
 }
 
 // The error box shows its text as plain text, never as markup, and hands
-// Ctrl+C to the form library, which knows the whole text.
+// Ctrl+C to the form library, which knows the whole text. It is as wide as
+// its longest line, as far as its screen allows: lines wider than that are
+// broken to the width the box has, and a text taller than the screen
+// scrolls, so that the box with its OK button stays on the screen.
 class ErrorBox : public QMessageBox {
 public:
-    ErrorBox(const native::Box& box, QWidget* parent)
+    ErrorBox(const native::Box& box, QWidget* owner)
         : QMessageBox(QMessageBox::Critical, Caption(box.caption), ToQString(box.text),
-                      QMessageBox::Ok, parent),
+                      QMessageBox::Ok, owner),
+          shown_(box.text),
+          owner_(owner),
           copy_(box.copyRequested) {
         setTextFormat(Qt::PlainText);
         setWindowModality(Qt::ApplicationModal);
         // A dialog of its owner: a title and a close button, nothing to
-        // minimise or maximise, and no task-bar entry of its own.
+        // minimise or maximise (as Motif hints tell the window manager),
+        // and no task-bar entry of its own.
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint);
-        // Wide enough for its longest run without a space, which it could
-        // not break, as far as the screen allows.
-        if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-            const QFontMetrics metrics(label->font());
-            int widest = 0;
-            for (const QString& run : text().split(QRegularExpression(QStringLiteral("[ \n]")))) {
-                widest = std::max(widest, metrics.horizontalAdvance(run));
-            }
-            const QScreen* screen =
-                parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
-            const int room =
-                screen != nullptr ? screen->availableGeometry().width() * 9 / 10 : widest;
-            label->setMinimumWidth(std::min(widest, room));
-        }
     }
 
 protected:
+    // QMessageBox sizes itself by limits of its own when it is shown and
+    // whenever its layout asks; each time, the box is then made to fit its
+    // text and its screen (when shown, before it is mapped).
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        FitTextAndScreen(true);
+    }
+
+    // Resized by QMessageBox's own limits again (its word wrap, a font or
+    // style change): fitted again.
+    void resizeEvent(QResizeEvent* event) override {
+        QMessageBox::resizeEvent(event);
+        if (fitted_.isValid() && event->size() != fitted_) FitTextAndScreen(false);
+    }
+
+    // A window manager may place a dialog where it likes (openbox centres
+    // it on its owner): once framed, the box is moved the least that puts
+    // it on the screen, wherever it was put.
+    void moveEvent(QMoveEvent* event) override {
+        QMessageBox::moveEvent(event);
+        const QRect frame = frameGeometry();
+        const QScreen* screen = this->screen();
+        if (frame == geometry() || screen == nullptr) return;  // not framed yet
+        const QRect area = screen->availableGeometry();
+        const native::Point placed =
+            PlaceOnScreen({frame.x(), frame.y(), frame.width(), frame.height()},
+                          {area.x(), area.y(), area.width(), area.height()});
+        if (QPoint(placed.x, placed.y) != frame.topLeft()) move(placed.x, placed.y);
+    }
+
+    bool event(QEvent* event) override {
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest && isVisible()) {
+            FitTextAndScreen(false);
+            QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+        }
+        return handled;
+    }
+
+    // Where a window manager minimises a dialog whatever its hints say
+    // (openbox does, with its owner), the box comes back at once, and its
+    // owner with it: a modal box out of sight would leave the program
+    // unusable.
+    void changeEvent(QEvent* event) override {
+        QMessageBox::changeEvent(event);
+        if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+            QTimer::singleShot(0, this, [this] {
+                if (owner_ != nullptr) owner_->window()->showNormal();
+                showNormal();
+                activateWindow();
+            });
+        }
+    }
+
     void keyPressEvent(QKeyEvent* event) override {
         if (event == QKeySequence::Copy && copy_) {
             copy_(ToStdString(button(Ok)->text()));
@@ -126,6 +179,115 @@ private:
         return caption.empty() ? QStringLiteral("\u200B") : ToQString(caption);
     }
 
+    // Placed only while it is not mapped yet: a window that the window
+    // manager has not framed yet would be moved by its client area.
+    void FitTextAndScreen(bool place) {
+        // Its own changes to the box call it again: once is enough.
+        if (fitting_) return;
+        fitting_ = true;
+        struct Done {
+            bool& flag;
+            ~Done() { flag = false; }
+        } done{fitting_};
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (label == nullptr || grid == nullptr) return;
+        // Laid out afresh each time: the text back in its place.
+        if (scroll_ != nullptr) {
+            scroll_->takeWidget();
+            delete grid->replaceWidget(scroll_, label);
+            label->show();
+            delete scroll_;
+            scroll_ = nullptr;
+        }
+        const QScreen* screen = owner_ != nullptr ? owner_->screen() : this->screen();
+        if (screen == nullptr) return;
+        // What the box may take: the screen's area for windows, less the
+        // window manager's frame and a margin on each side.
+        const QMargins frame = FrameMargins(*this);
+        const QRect area = screen->availableGeometry();
+        const int margin = std::min(area.width(), area.height()) / 40;
+        const int widest = area.width() - 2 * margin - frame.left() - frame.right();
+        const int tallest = area.height() - 2 * margin - frame.top() - frame.bottom();
+
+        // The text in lines that fit `room`, and the label as wide as the
+        // longest of them measures, whatever QMessageBox's own wrapping of
+        // its label has become.
+        label->setWordWrap(false);
+        const QFontMetrics metrics(label->font());
+        const auto measure = [&metrics](std::string_view line) {
+            return metrics.horizontalAdvance(ToQString(line));
+        };
+        const auto setLines = [&](std::string_view lines) {
+            const QString text = ToQString(lines);
+            int longest = 0;
+            for (const QString& line : text.split(u'\n'))
+                longest = std::max(longest, metrics.horizontalAdvance(line));
+            label->setText(text);
+            label->setMinimumWidth(longest);
+            return longest;
+        };
+        // All but the text: the icon, the spacing and the box's margins,
+        // measured beside the text as it comes, which is wider than the
+        // button below.
+        int longest = setLines(shown_);
+        grid->activate();
+        const int besideText = grid->totalMinimumSize().width() - longest;
+        setLines(text::BrokenToWidth(shown_, widest - besideText, measure));
+        grid->activate();
+        QSize size = grid->totalMinimumSize();
+        if (size.height() > tallest) {
+            // Too tall: the text scrolls, narrower by the scroll bar.
+            auto* scroll = scroll_ = new QScrollArea(this);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            const int bar = scroll->verticalScrollBar()->sizeHint().width();
+            longest = setLines(text::BrokenToWidth(shown_, widest - besideText - bar, measure));
+            int row = 0, column = 0, rows = 0, columns = 0;
+            grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+            grid->removeWidget(label);
+            scroll->setWidget(label);
+            label->resize(longest, label->hasHeightForWidth() ? label->heightForWidth(longest)
+                                                              : label->sizeHint().height());
+            grid->addWidget(scroll, row, column, rows, columns);
+            // Shown now: a layout counts no hidden widget.
+            label->show();
+            scroll->show();
+            // As tall as the screen leaves beside the rest of the box.
+            scroll->setFixedSize(longest + bar, 0);
+            grid->activate();
+            const int rest = grid->totalMinimumSize().height();
+            scroll->setFixedHeight(std::max(tallest - rest, metrics.height()));
+            grid->activate();
+            size = grid->totalMinimumSize();
+        }
+        // Wide enough for its title too, as far as the screen allows.
+        const int title = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar"))
+                              .horizontalAdvance(windowTitle()) +
+                          50;
+        size.setWidth(std::min(std::max(size.width(), title), widest));
+        fitted_ = size;
+        setFixedSize(size);
+
+        // Centred on its owner, or on the screen, moved the least that puts
+        // its whole frame on the screen.
+        if (!place) return;
+        const QRect around =
+            owner_ != nullptr && owner_->isVisible() ? owner_->frameGeometry() : area;
+        const QSize outer = size.grownBy(frame);
+        const QPoint wanted = around.center() - QPoint(outer.width() / 2, outer.height() / 2);
+        const native::Point placed =
+            PlaceOnScreen({wanted.x(), wanted.y(), outer.width(), outer.height()},
+                          {area.x(), area.y(), area.width(), area.height()});
+        PlaceFrame(*this, {placed.x, placed.y}, frame);
+    }
+
+    std::string shown_;
+    QWidget* owner_;
+    QSize fitted_;  // the size it was made to fit
+    bool fitting_ = false;
+    QScrollArea* scroll_ = nullptr;  // around the text, where it is taller than the screen
     std::function<void(std::string_view)> copy_;
 };
 

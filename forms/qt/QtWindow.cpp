@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <memory>
 #include <stdexcept>
 
@@ -252,9 +253,29 @@ public:
     std::string Caption() const override { return ToStdString(widget_->windowTitle()); }
 
     void Place(native::Point position, native::Size client, TBorderStyle border) override {
-        widget_->move(position.x, position.y);
         widget_->resize(client.width, client.height);
         ApplyBorderStyle(*widget_, border);
+        PlaceFrame(*widget_, {position.x, position.y}, FrameMargins(*widget_));
+    }
+
+    native::Rect Frame() const override {
+        const QMargins margins = FrameMargins(*widget_);
+        // Where it stands, or where it was put: its client area less the
+        // frame around it.
+        const QWindow* handle = widget_->windowHandle();
+        const QPoint position = widget_->isVisible() || handle == nullptr
+                                    ? widget_->frameGeometry().topLeft()
+                                    : handle->position() - QPoint(margins.left(), margins.top());
+        return {position.x(), position.y(), widget_->width() + margins.left() + margins.right(),
+                widget_->height() + margins.top() + margins.bottom()};
+    }
+
+    native::Rect AvailableArea() const override {
+        const QScreen* screen = widget_->screen();
+        if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+        if (screen == nullptr) return Frame();
+        const QRect area = screen->availableGeometry();
+        return {area.x(), area.y(), area.width(), area.height()};
     }
 
     void SetOrder(std::span<native::Control* const> order) override {

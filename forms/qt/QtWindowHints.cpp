@@ -1,10 +1,16 @@
 #include "qt/QtWindowHints.h"
 
 #include <QGuiApplication>
+#include <QWindow>
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #if __has_include(<xcb/xcb.h>)
 #include <xcb/xcb.h>
@@ -33,18 +39,42 @@ enum : std::uint32_t {
     kDecorMaximize = 1u << 6,
 };
 
-bool SetFixedBorderHints(QWidget& window) {
+xcb_connection_t* X11Connection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) return false;
-    xcb_connection_t* connection = x11->connection();
-    constexpr std::string_view name = "_MOTIF_WM_HINTS";
+    return x11 == nullptr ? nullptr : x11->connection();
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {
     const xcb_intern_atom_cookie_t cookie =
         xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data());
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (reply == nullptr) return false;
+    if (reply == nullptr) return XCB_ATOM_NONE;
     const xcb_atom_t atom = reply->atom;
     std::free(reply);
+    return atom;
+}
 
+// Up to `count` 32-bit values of a window's property, or none.
+std::vector<std::uint32_t> Property(xcb_connection_t* connection, xcb_window_t window,
+                                    xcb_atom_t property, xcb_atom_t type, std::uint32_t count) {
+    std::vector<std::uint32_t> values;
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, count), nullptr);
+    if (reply == nullptr) return values;
+    if (reply->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+bool SetFixedBorderHints(QWidget& window) {
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr) return false;
+    const xcb_atom_t atom = Atom(connection, "_MOTIF_WM_HINTS");
+    if (atom == XCB_ATOM_NONE) return false;
     const std::array<std::uint32_t, 5> hints = {
         kHintsFunctions | kHintsDecorations,
         kFuncMove | kFuncMinimize | kFuncMaximize | kFuncClose,
@@ -58,16 +88,83 @@ bool SetFixedBorderHints(QWidget& window) {
     xcb_flush(connection);
     return true;
 }
+
+// The frame the window manager gives the window, in device pixels: as it
+// has told already, or as it answers _NET_REQUEST_FRAME_EXTENTS for a
+// window not framed yet.
+std::optional<QMargins> RequestedFrameExtents(QWidget& window) {
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr) return std::nullopt;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    if (screen == nullptr) return std::nullopt;
+    const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    const std::vector<std::uint32_t> supported =
+        Property(connection, screen->root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 1024);
+    if (std::find(supported.begin(), supported.end(), request) == supported.end()) {
+        return std::nullopt;
+    }
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const auto known = [&]() -> std::optional<QMargins> {
+        const std::vector<std::uint32_t> values =
+            Property(connection, id, extents, XCB_ATOM_CARDINAL, 4);
+        if (values.size() != 4) return std::nullopt;
+        return QMargins(static_cast<int>(values[0]), static_cast<int>(values[2]),
+                        static_cast<int>(values[1]), static_cast<int>(values[3]));
+    };
+    if (const std::optional<QMargins> told = known()) return told;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(connection, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    // The window manager answers at once by setting the property; a tenth
+    // of a second at most is waited for it.
+    for (int tries = 0; tries < 100; ++tries) {
+        if (const std::optional<QMargins> told = known()) return told;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return std::nullopt;
+}
 #endif
 
 }  // namespace
 
+QMargins FrameMargins(QWidget& window) {
+    if (const QRect frame = window.frameGeometry(), client = window.geometry(); frame != client) {
+        return {client.left() - frame.left(), client.top() - frame.top(),
+                frame.right() - client.right(), frame.bottom() - client.bottom()};
+    }
+#ifdef FORMS_HAVE_XCB
+    if (const std::optional<QMargins> extents = RequestedFrameExtents(window)) {
+        // Device pixels, as the window manager counts them, rounded as Qt
+        // rounds its own.
+        const double ratio = window.devicePixelRatioF();
+        const auto logical = [ratio](int pixels) { return qRound(pixels / ratio); };
+        return {logical(extents->left()), logical(extents->top()), logical(extents->right()),
+                logical(extents->bottom())};
+    }
+#endif
+    return {};
+}
+
+void PlaceFrame(QWidget& window, QPoint position, const QMargins& frame) {
+    QWindow* handle = window.windowHandle();
+    if (frame.isNull() || handle == nullptr) {
+        window.move(position);
+        return;
+    }
+    handle->setPosition(position + QPoint(frame.left(), frame.top()));
+}
+
 void ApplyBorderStyle(QWidget& window, TBorderStyle style) {
     if (style != TBorderStyle::bsSingle) return;
 #ifdef FORMS_HAVE_XCB
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && SetFixedBorderHints(window)) {
-        return;
-    }
+    if (SetFixedBorderHints(window)) return;
 #endif
     // Elsewhere (Wayland) no window can be fixed in size and still be
     // maximised: a compositor that maximises it takes a window of any other

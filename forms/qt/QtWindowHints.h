@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 
 #include "forms/FormLayout.h"
@@ -11,5 +12,17 @@ namespace forms {
 // maximising and closing but no resizing; where no such hints exist
 // (Wayland) the window's size is its least.
 void ApplyBorderStyle(QWidget& window, TBorderStyle style);
+
+// What the window manager's frame adds around the window, in the window's
+// own pixels: as Qt knows it once the window is framed; before, as the
+// window manager tells when asked (X11's _NET_REQUEST_FRAME_EXTENTS); none
+// where no one tells (Wayland, or no window manager).
+QMargins FrameMargins(QWidget& window);
+
+// Puts the window's frame at `position`, given the frame's margins: its
+// client area where the frame then has it, which a window manager takes
+// as it is (openbox takes a position asked for an unframed dialog as its
+// client area's, whatever gravity the window asks for).
+void PlaceFrame(QWidget& window, QPoint position, const QMargins& frame);
 
 }  // namespace forms

@@ -11,6 +11,7 @@
 
 #include "forms/StdCtrls.h"
 #include "native/Native.h"
+#include "shared/Placement.h"
 #include "shared/Shared.h"
 #include "shared/Text.h"
 
@@ -149,8 +150,15 @@ TextHeightScale TForm::SetFontFor(int PixelsPerInch) {
 
 void TForm::Arrange(const TextHeightScale& Scale, int Left, int Top) {
     const TFormLayout& layout = layout_;
-    native_->Place({Left, Top}, {Scale(layout.ClientWidth), Scale(layout.ClientHeight)},
-                   layout.BorderStyle);
+    const native::Size client{Scale(layout.ClientWidth), Scale(layout.ClientHeight)};
+    native_->Place({Left, Top}, client, layout.BorderStyle);
+    // At its place where it fits the screen; moved the least where it does
+    // not, so that no control is out of reach.
+    const native::Rect frame = native_->Frame();
+    const native::Point fitted = PlaceOnScreen(frame, native_->AvailableArea());
+    if (fitted != native::Point{frame.left, frame.top}) {
+        native_->Place(fitted, client, layout.BorderStyle);
+    }
     for (const TControlLayout& c : layout.Controls) {
         auto* control = dynamic_cast<TControl*>(FindComponent(c.Name));
         if (control == nullptr) continue;  // the program has destroyed it
@@ -332,7 +340,7 @@ void TApplication::ShowException(const sysutils::Exception& E) {
     native::Box box;
     box.caption = Title();
     const std::string text = ErrorBoxText(E.Message());
-    box.text = text::ShownInErrorBox(text);
+    box.text = text::ShownInErrorBox(text, E.Quoted().offset, E.Quoted().length);
     // Copied whole, however much of it the box shows.
     box.copyRequested = [caption = box.caption, text](std::string_view buttonText) {
         Dispatch(Application, [&] {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
 namespace forms::text {
 
@@ -220,17 +221,57 @@ std::string TitleFromFileName(std::string_view fileName) {
     return EncodeUtf8(name.front() + ToLower(std::u32string_view(name).substr(1)));
 }
 
-std::string ShownInErrorBox(std::string_view text) {
+namespace {
+
+// The text with every isolate that is open at a line break closed before it
+// and opened again after it: each line a toolkit lays out alone then holds
+// its isolates whole.
+std::u32string IsolatedPerLine(std::u32string_view text) {
+    std::u32string out;
+    out.reserve(text.size() + 8);
+    bool open = false;
+    for (char32_t c : text) {
+        if (c == U'\n' && open) {
+            out += kPopDirectionalIsolate;
+            out += U'\n';
+            out += kFirstStrongIsolate;
+            continue;
+        }
+        if (c == kFirstStrongIsolate) open = true;
+        if (c == kPopDirectionalIsolate) open = false;
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ShownInErrorBox(std::string_view text, std::size_t quotedOffset,
+                            std::size_t quotedLength) {
     std::u32string shortened = DecodeUtf8(text);
+    // The quoted part in characters, [quotedBegin, quotedEnd).
+    std::size_t quotedBegin = std::u32string::npos, quotedEnd = std::u32string::npos;
+    if (quotedLength > 0 && quotedOffset + quotedLength <= text.size()) {
+        quotedBegin = DecodeUtf8(text.substr(0, quotedOffset)).size();
+        quotedEnd = quotedBegin + DecodeUtf8(text.substr(quotedOffset, quotedLength)).size();
+    }
     if (shortened.size() > kShownWhole) {
         std::size_t head = kShownHead;
         while (!IsCharacterBoundary(shortened, head)) --head;
         std::size_t tail = shortened.size() - kShownTail;
         while (!IsCharacterBoundary(shortened, tail)) ++tail;
+        // A place in the part cut out goes to the " … " that stands for it:
+        // the quoted part's beginning before it, its end after it.
+        const auto kept = [&](std::size_t at, std::size_t cutTo) {
+            if (at == std::u32string::npos || at < head) return at;
+            return at >= tail ? at - tail + head + 3 : cutTo;
+        };
+        quotedBegin = kept(quotedBegin, head);
+        quotedEnd = kept(quotedEnd, head + 3);
         shortened = shortened.substr(0, head) + U" \u2026 " + shortened.substr(tail);
     }
     std::u32string shown;
-    shown.reserve(shortened.size() + shortened.size() / kLineLength);
+    shown.reserve(shortened.size() + shortened.size() / kLineLength + 2);
     std::size_t run = 0;  // characters since the last space or line break
     for (std::size_t at = 0; at < shortened.size();) {
         std::size_t next = at + 1;
@@ -241,10 +282,65 @@ std::string ShownInErrorBox(std::string_view text) {
             shown += U'\n';
             run = 1;
         }
-        shown.append(shortened, at, next - at);
+        // The isolates go exactly where the quoted part begins and ends,
+        // even inside a character (a mark that combines with the quote).
+        for (std::size_t i = at; i < next; ++i) {
+            if (i == quotedBegin) shown += kFirstStrongIsolate;
+            if (i == quotedEnd) shown += kPopDirectionalIsolate;
+            shown += shortened[i];
+        }
         at = next;
     }
-    return EncodeUtf8(shown);
+    if (quotedEnd == shortened.size()) shown += kPopDirectionalIsolate;
+    return EncodeUtf8(IsolatedPerLine(shown));
+}
+
+std::string BrokenToWidth(std::string_view shown, int room,
+                          const std::function<int(std::string_view)>& width) {
+    const std::u32string text = DecodeUtf8(shown);
+    std::u32string out;
+    out.reserve(text.size() + 16);
+    const auto widthOf = [&](std::size_t from, std::size_t to) {
+        // Spaces at a line's end take no room.
+        while (to > from && text[to - 1] == U' ') --to;
+        return width(EncodeUtf8(std::u32string_view(text).substr(from, to - from)));
+    };
+    std::size_t line = 0;
+    while (line <= text.size()) {
+        const std::size_t end = std::min(text.find(U'\n', line), text.size());
+        std::size_t from = line;
+        while (widthOf(from, end) > room) {
+            // The character boundaries of the rest of the line; the most of
+            // them that fit, found by halving.
+            std::vector<std::size_t> bounds;
+            for (std::size_t at = from + 1; at < end; ++at) {
+                if (IsCharacterBoundary(text, at)) bounds.push_back(at);
+            }
+            const auto fits =
+                std::partition_point(bounds.begin(), bounds.end(),
+                                     [&](std::size_t at) { return widthOf(from, at) <= room; });
+            if (fits == bounds.begin()) {
+                if (bounds.empty()) break;  // one character, wider than the room
+                out.append(text, from, bounds.front() - from);
+                from = bounds.front();
+            } else {
+                std::size_t to = *std::prev(fits);
+                // After the last space that fits, where one does.
+                const std::size_t space = text.rfind(U' ', to - 1);
+                if (space != std::u32string::npos && space > from) {
+                    to = space + 1;
+                }
+                out.append(text, from, to - from);
+                from = to;
+            }
+            out += U'\n';
+        }
+        out.append(text, from, end - from);
+        if (end == text.size()) break;
+        out += U'\n';
+        line = end + 1;
+    }
+    return EncodeUtf8(IsolatedPerLine(out));
 }
 
 std::string CopiedFromErrorBox(std::string_view caption, std::string_view text,

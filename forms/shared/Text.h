@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,9 +40,25 @@ inline constexpr std::size_t kShownTail = 200;
 // which no message box would break.
 inline constexpr std::size_t kLineLength = 80;
 
+// Unicode's isolates: what stands between them keeps its own direction and
+// moves nothing around it. A field's text quoted in an English message
+// leaves the message left to right, whatever script the field holds.
+inline constexpr char32_t kFirstStrongIsolate = U'\u2068';
+inline constexpr char32_t kPopDirectionalIsolate = U'\u2069';
+
 // What the error box shows of a text: shortened when long, cut and broken
-// only at character boundaries, lines broken with '\n'.
-std::string ShownInErrorBox(std::string_view text);
+// only at character boundaries, lines broken with '\n'. The quoted part
+// (bytes [quotedOffset, quotedOffset + quotedLength) of the text), as much
+// of it as is shown, stands between isolates on each line it reaches.
+std::string ShownInErrorBox(std::string_view text, std::size_t quotedOffset = 0,
+                            std::size_t quotedLength = 0);
+
+// The lines of a shown text broken again where one is wider than `room`, as
+// `width` measures it: after the last space that fits, or else at the last
+// character boundary that does (one character at least on every line). An
+// isolate open at a break is closed before it and opened again after it.
+std::string BrokenToWidth(std::string_view shown, int room,
+                          const std::function<int(std::string_view)>& width);
 
 // What Ctrl+C in the error box copies: the caption, the whole text and the
 // button between rules, as Windows copies a message box.

@@ -177,6 +177,10 @@ public:
         forms_web_set_size(id_, client.width, client.height);
     }
 
+    // A box on the page, which scrolls to it: it stands wherever it is.
+    native::Rect Frame() const override { return {}; }
+    native::Rect AvailableArea() const override { return {}; }
+
     void SetOrder(std::span<native::Control* const> order) override {
         std::vector<int> ids;
         for (native::Control* control : order) ids.push_back(static_cast<Control*>(control)->Id());

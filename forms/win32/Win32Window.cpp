@@ -230,6 +230,21 @@ public:
                      client.height + frameHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
+    native::Rect Frame() const override {
+        RECT r{};
+        GetWindowRect(handle_, &r);
+        return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    }
+
+    // The work area of the monitor the window is on: without the task bar.
+    native::Rect AvailableArea() const override {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(handle_, MONITOR_DEFAULTTONEAREST), &monitor);
+        const RECT& r = monitor.rcWork;
+        return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+    }
+
     // The dialog manager goes through the controls in their z-order.
     void SetOrder(std::span<native::Control* const> order) override {
         HWND after = HWND_TOP;

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -27,9 +26,11 @@ struct SeenErrorBox {
     Qt::WindowModality modality = Qt::NonModal;
     Qt::TextFormat labelFormat = Qt::AutoText;
     QString labelText;
-    int widestRun = 0;              // the widest run without a space, as drawn
+    int longestLine = 0;            // the widest line of the label, as its font measures
     int labelWidth = 0;             // and the width the text has to itself
-    QRect frame;                    // where the box stood
+    QRect label;                    // the part of the label on view, on the screen
+    QRect okButton;                 // and the OK button, on the screen
+    QRect frame;                    // where the box stood, once the window manager framed it
     QRect screen;                   // and the screen area it had
     QString copied;                 // what Ctrl+C in the box put on the clipboard
     QStringList accessibleTexts;    // the static texts a screen reader finds in it
@@ -56,14 +57,18 @@ inline void CollectAccessible(QAccessibleInterface* node, SeenErrorBox& seen) {
 
 // Runs `press`, which may open an error box, and answers what the box showed.
 // The box is closed by pressing OK, with the mouse unless told otherwise.
+// `whileOpen`, where given, is done to the box once it is seen.
 inline SeenErrorBox TakeErrorBox(const std::function<void()>& press, int timeoutMs = 5000,
-                                 PressOk pressOk = PressOk::ByMouse) {
+                                 PressOk pressOk = PressOk::ByMouse,
+                                 const std::function<void(QMessageBox*)>& whileOpen = {}) {
     SeenErrorBox seen;
     QTimer poll;
     QElapsedTimer clock;
     bool pressing = true;
     bool pressedAccessibly = false;
+    bool measuring = false;  // the waits below run the event loop, and this again
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (measuring) return;
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr) {
             // While the press runs, a box may still be on its way however
@@ -74,6 +79,16 @@ inline SeenErrorBox TakeErrorBox(const std::function<void()>& press, int timeout
         if (!box->isVisible()) return;
         if (!seen.shown) {
             seen.shown = true;
+            measuring = true;
+            // Measured once the window manager has framed it: before, Qt
+            // knows no frame.
+            (void)QTest::qWaitForWindowExposed(box, 2000);
+            (void)QTest::qWaitFor([box] { return box->frameGeometry() != box->geometry(); }, 2000);
+            // And, where the window manager put it elsewhere, once it has
+            // moved it back onto the screen (or two seconds have passed).
+            (void)QTest::qWaitFor(
+                [box] { return box->screen()->availableGeometry().contains(box->frameGeometry()); },
+                2000);
             seen.frame = box->frameGeometry();
             seen.screen = box->screen()->availableGeometry();
             QTest::keySequence(box, QKeySequence::Copy);
@@ -87,13 +102,25 @@ inline SeenErrorBox TakeErrorBox(const std::function<void()>& press, int timeout
                 seen.labelFormat = label->textFormat();
                 seen.labelText = label->text();
                 const QFontMetrics metrics(label->font());
-                for (const QString& run : label->text().split(QRegularExpression("[ \n]"))) {
-                    seen.widestRun = std::max(seen.widestRun, metrics.horizontalAdvance(run));
+                for (const QString& line : label->text().split(u'\n')) {
+                    seen.longestLine = std::max(seen.longestLine, metrics.horizontalAdvance(line));
                 }
                 seen.labelWidth = label->contentsRect().width();
+                // What is on view of it: all, or what its scrolling part shows.
+                QRect onView(label->mapToGlobal(QPoint(0, 0)), label->size());
+                for (QWidget* up = label->parentWidget(); up != nullptr && up != box;
+                     up = up->parentWidget()) {
+                    onView &= QRect(up->mapToGlobal(QPoint(0, 0)), up->size());
+                }
+                seen.label = onView;
             }
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) seen.buttonText = ok->text();
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
+                seen.buttonText = ok->text();
+                seen.okButton = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            }
             detail::CollectAccessible(QAccessible::queryAccessibleInterface(box), seen);
+            if (whileOpen) whileOpen(box);
+            measuring = false;
         }
         // Clicked on every tick until the box is gone: a click that comes
         // before the box is laid out can miss its button.

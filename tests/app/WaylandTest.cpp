@@ -37,7 +37,7 @@ void Script() {
     Form1->Edit1->SetText("x");
     const SeenErrorBox box =
         TakeErrorBox([] { QTest::mouseClick(WidgetOf(Form1->Button1), Qt::LeftButton); });
-    Check(box.shown && box.text == "'x' is not a valid integer value.",
+    Check(box.shown && box.text == "'\u2068x\u2069' is not a valid integer value.",
           "a bad number shows the error box, and OK closes it");
 
     // Maximised, as the title bar's button asks: the window lives on, and

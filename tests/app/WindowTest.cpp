@@ -10,9 +10,10 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+#include <QTextLayout>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -54,6 +55,18 @@ QString Describe(const QRect& r) {
     return QString("%1x%2 at %3,%4").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
 }
 
+// The message for a field's text, as the box shows it: the text set apart
+// between Unicode's isolates, so that it keeps its own direction and the
+// message stays left to right.
+QString Message(const QString& text) {
+    return "'\u2068" + text + "\u2069' is not a valid integer value.";
+}
+
+// What the box shows, less its line breaks and isolates.
+QString Plain(QString shown) {
+    return shown.remove(u'\n').remove(u'\u2068').remove(u'\u2069');
+}
+
 // The stored value scaled by measured text height over 13, rounded.
 int Scaled(int value, int textHeight) {
     return qRound(value * textHeight / 13.0);
@@ -92,11 +105,39 @@ private slots:
         window = nullptr;
     }
 
-    void hasTheStoredCaptionAndPosition() {
+    void hasTheStoredCaptionAndStandsWhereItFitsTheScreen() {
         QCOMPARE(window->windowTitle(), QString("Передача по ссылке и значению"));
-        QTRY_COMPARE(window->frameGeometry().topLeft(), QPoint(192, 124));
         QVERIFY(!window->isMaximized());
         QVERIFY(!window->isMinimized());
+        // Once the window manager has framed it.
+        QTRY_VERIFY(window->frameGeometry() != window->geometry());
+        const QRect area = window->screen()->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        const QString where = Describe(frame) + " on " + Describe(area);
+        // At its stored place where its whole frame fits there; moved the
+        // least where it does not; its top left on the screen where it is
+        // larger than the screen.
+        const auto expected = [](int stored, int size, int start, int length) {
+            return std::max(start, std::min(stored, start + length - size));
+        };
+        QCOMPARE(frame.topLeft(), QPoint(expected(192, frame.width(), area.x(), area.width()),
+                                         expected(124, frame.height(), area.y(), area.height())));
+        if (frame.width() <= area.width() && frame.height() <= area.height()) {
+            QVERIFY2(area.contains(frame), qPrintable(where));
+        }
+        // Every control on the screen; where the window is larger than the
+        // screen, at least the first field and the button can be reached.
+        const bool fits = area.contains(frame);
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            const Row row(control->objectName());
+            const QRect placed(control->mapToGlobal(QPoint(0, 0)), control->size());
+            if (fits) {
+                QVERIFY2(area.contains(placed), qPrintable(Describe(placed) + " in " + where));
+            } else if (control == LineEdit(form->Edit1) || control == WidgetOf(form->Button1)) {
+                QVERIFY2(area.contains(placed.center()),
+                         qPrintable(Describe(placed) + " in " + where));
+            }
+        }
     }
 
     void usesTheStoredFontOrTheDesktopSansSerif() {
@@ -359,7 +400,7 @@ private slots:
         const SeenErrorBox box =
             TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
         QVERIFY(box.shown);
-        QCOMPARE(box.text, QString("'Edit1' is not a valid integer value."));
+        QCOMPARE(Plain(box.text), Plain(Message("Edit1")));
         QCOMPARE(box.title, QString::fromStdString(forms::Application->Title()));
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.buttonCount, 1);
@@ -377,7 +418,7 @@ private slots:
         form->Edit2->SetText("9 ");
         const SeenErrorBox second =
             TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
-        QCOMPARE(second.text, QString("'9 ' is not a valid integer value."));
+        QCOMPARE(Plain(second.text), Plain(Message("9 ")));
         QCOMPARE(core::A, 7);
         QCOMPARE(form->Edit3->Text(), std::string("Edit3"));
         QCOMPARE(form->Edit4->Text(), std::string("Edit4"));
@@ -403,9 +444,13 @@ private slots:
             const SeenErrorBox box =
                 TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
             QVERIFY(box.shown);
-            const QString expected = "'" + text + "' is not a valid integer value.";
-            QCOMPARE(box.text, expected);
-            QCOMPARE(box.labelText, expected);
+            const QString expected =
+                text.isEmpty() ? "'' is not a valid integer value." : Message(text);
+            // Whole, though a narrow screen may break it into lines.
+            QCOMPARE(Plain(box.text), Plain(expected));
+            QCOMPARE(box.labelText.left(2), expected.left(2));
+            // And copied as it is, with nothing added.
+            QVERIFY(box.copied.contains("\n'" + text + "' is not a valid integer value.\n"));
             QCOMPARE(box.labelFormat, Qt::PlainText);
         }
     }
@@ -427,10 +472,15 @@ private slots:
         QVERIFY(box.copied.contains(message));
         QVERIFY(box.copied.startsWith("---------------------------\n" + box.title + "\n"));
         // What the box shows is the message's beginning and end, its long
-        // runs broken into lines of at most 80 characters.
-        for (const QString& run : box.labelText.split(QRegularExpression("[ \n]")))
+        // runs broken into lines of at most 80 characters, or fewer where
+        // the box is narrower.
+        for (const QString& run : Plain(QString(box.labelText).replace(u'\n', u' ')).split(u' '))
             QVERIFY2(run.size() <= 80, qPrintable(run));
-        const QString shown = QString(box.labelText).remove(u'\n');
+        QVERIFY2(
+            box.longestLine <= box.labelWidth,
+            qPrintable(
+                QString("a line %1 px wide in %2 px").arg(box.longestLine).arg(box.labelWidth)));
+        const QString shown = Plain(box.labelText);
         QVERIFY(shown.size() < 1000);
         QVERIFY(shown.startsWith("'é"));
         QVERIFY(shown.endsWith("x9' is not a valid integer value."));
@@ -448,10 +498,11 @@ private slots:
             TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
         QVERIFY(box.shown);
         QVERIFY2(box.screen.contains(box.frame), qPrintable(Describe(box.frame)));
-        QVERIFY2(box.widestRun <= box.labelWidth,
-                 qPrintable(
-                     QString("a run %1 px wide in %2 px").arg(box.widestRun).arg(box.labelWidth)));
-        const QString kept = QString(box.labelText).remove(u'\n');
+        QVERIFY2(
+            box.longestLine <= box.labelWidth,
+            qPrintable(
+                QString("a line %1 px wide in %2 px").arg(box.longestLine).arg(box.labelWidth)));
+        const QString kept = Plain(box.labelText);
         QCOMPARE(kept, "'" + QString(699, u'9') + " \u2026 " + QString(169, u'9') +
                            "' is not a valid integer value.");
     }
@@ -465,6 +516,98 @@ private slots:
                                  "\n---------------------------\n'<i>1</i>' is not a valid "
                                  "integer value.\n---------------------------\n" +
                                  box.buttonText + "   \n---------------------------\n");
+    }
+
+    void theBoxShowsEveryLineWholeAndFitsTheScreen_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a short message") << "7x";
+        QTest::newRow("a line of 80 digits") << QString(80, u'9');
+        QTest::newRow("a run of 300 without a space") << QString(300, u'x');
+        QTest::newRow("words, 150,000 characters") << QString("ab ").repeated(50'000);
+        QTest::newRow("a million characters") << QString(1'000'000, u'x');
+    }
+
+    void theBoxShowsEveryLineWholeAndFitsTheScreen() {
+        QFETCH(QString, text);
+        form->Edit1->SetText(text.toStdString());
+        const SeenErrorBox box =
+            TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
+        QVERIFY(box.shown);
+        const QString where = "the box " + Describe(box.frame) + " on " + Describe(box.screen);
+        // Each line as wide as the font draws it fits the label...
+        QVERIFY2(box.longestLine <= box.labelWidth,
+                 qPrintable(QString("a line %1 px wide in a label of %2 px, %3")
+                                .arg(box.longestLine)
+                                .arg(box.labelWidth)
+                                .arg(where)));
+        // ... which is in the box, which is on the screen with its OK.
+        QVERIFY2(box.frame.contains(box.label), qPrintable(Describe(box.label) + " in " + where));
+        QVERIFY2(box.screen.contains(box.frame), qPrintable(where));
+        QVERIFY2(box.screen.contains(box.okButton),
+                 qPrintable(Describe(box.okButton) + ", " + where));
+        // Nothing of what is kept is lost: the message whole up to a
+        // thousand characters, its ends beyond.
+        const QString message = "'" + text + "' is not a valid integer value.";
+        if (message.size() <= 1000) {
+            QCOMPARE(Plain(box.labelText), message);
+        } else {
+            QVERIFY(Plain(box.labelText).startsWith(message.left(700) + " \u2026 "));
+            QVERIFY(Plain(box.labelText).endsWith(message.right(200)));
+        }
+        QVERIFY(box.copied.contains(message));
+    }
+
+    void aRightToLeftTextLeavesTheMessageLeftToRight_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Hebrew words") << QString("שלום עולם");
+        QTest::newRow("Arabic and digits") << QString("مرحبا 12");
+        QTest::newRow("a right-to-left override") << QString("\u202Eevil");
+        QTest::newRow("Latin, then Hebrew") << QString("abc שלום");
+    }
+
+    void aRightToLeftTextLeavesTheMessageLeftToRight() {
+        QFETCH(QString, text);
+        form->Edit1->SetText(text.toStdString());
+        const SeenErrorBox box =
+            TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
+        QVERIFY(box.shown);
+        // On one line, or on lines of a narrow screen, each set apart.
+        const QString shown = QString(box.labelText).replace("\u2069\n\u2068", "").remove(u'\n');
+        QCOMPARE(shown, Message(text));
+        // Qt's own reading of the text's direction, as the label lays it out.
+        QVERIFY(!box.labelText.isRightToLeft());
+        // Laid out as the label's font does, the full stop ends the line at
+        // its right, and the words stand in their order.
+        QTextLayout layout(shown, window->font());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(100'000);
+        layout.endLayout();
+        const int fullStop = int(shown.size()) - 1;
+        const int is = int(shown.indexOf(" is not"));
+        QVERIFY(line.cursorToX(is + 1) < line.cursorToX(fullStop));
+        QVERIFY(line.cursorToX(0) < line.cursorToX(is + 1));
+        // Copied as typed, with nothing added.
+        QVERIFY(box.copied.contains("\n'" + text + "' is not a valid integer value.\n"));
+    }
+
+    void minimisingTheBoxHidesNeitherItNorTheWindow() {
+        bool boxBack = false, windowBack = false;
+        const SeenErrorBox box = TakeErrorBox(
+            [&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); }, 5000,
+            PressOk::ByMouse,
+            [&](QMessageBox* shown) {
+                // As the window manager's own minimising does: asked of it.
+                shown->showMinimized();
+                QTest::qWait(300);
+                boxBack = QTest::qWaitFor(
+                    [&] { return !shown->isMinimized() && shown->isVisible(); }, 3000);
+                windowBack = QTest::qWaitFor(
+                    [&] { return !window->isMinimized() && window->isVisible(); }, 3000);
+            });
+        QVERIFY(box.shown);
+        QVERIFY(boxBack);
+        QVERIFY(windowBack);
     }
 
     void aScreenReaderCanUseTheWholeWindow() {
@@ -513,8 +656,10 @@ private slots:
             },
             5000, PressOk::ByAccessibility);
         QVERIFY(box.shown);
-        QVERIFY2(box.accessibleTexts.contains("'x' is not a valid integer value."),
-                 qPrintable(box.accessibleTexts.join(" | ")));
+        QVERIFY2(
+            std::any_of(box.accessibleTexts.begin(), box.accessibleTexts.end(),
+                        [](const QString& text) { return Plain(text) == Plain(Message("x")); }),
+            qPrintable(box.accessibleTexts.join(" | ")));
         QCOMPARE(box.accessibleButtons, QStringList{box.buttonText});
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
     }

@@ -167,6 +167,45 @@ TEST_F(Headless, AFormIsScaledByDensityThenByTheTextHeightItMeasures) {
     }
 }
 
+TEST_F(Headless, AFormStandsAtItsPlaceWhereItFitsTheScreenAndOtherwiseMovesTheLeast) {
+    // The stored place is 192, 124; the frame is the client area 200 x 100
+    // (scaled by the density) and 8 x 30 of border and title.
+    struct Case {
+        const char* screen;
+        int dpi;
+        forms::native::Rect area;
+        forms::native::Point placed;
+    } const cases[] = {
+        {"large enough", 96, {0, 0, 1280, 1024}, {192, 124}},
+        {"exactly large enough", 96, {0, 0, 400, 254}, {192, 124}},
+        {"too narrow by one pixel", 96, {0, 0, 399, 254}, {191, 124}},
+        {"too low by one pixel", 96, {0, 0, 400, 253}, {192, 123}},
+        {"560 x 400 at twice the density", 192, {0, 0, 560, 400}, {152, 124}},
+        {"320 x 240", 96, {0, 0, 320, 240}, {112, 110}},
+        {"smaller than the form", 192, {0, 0, 320, 240}, {0, 10}},
+        {"smaller both ways", 192, {0, 0, 320, 200}, {0, 0}},
+        {"a panel above and a dock at the left", 96, {64, 32, 300, 200}, {156, 102}},
+        {"an area that begins beyond the stored place", 96, {300, 200, 800, 600}, {300, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        Current().pixelsPerInch = c.dpi;
+        Current().textHeight = [&](int characterHeight) { return characterHeight == 22 ? 26 : 13; };
+        Current().availableArea = c.area;
+        TTestForm* form = NewForm();
+        const auto& window = WindowOf(form);
+        EXPECT_EQ(window.position, c.placed);
+        const forms::native::Rect frame = window.Frame();
+        if (frame.width <= c.area.width && frame.height <= c.area.height) {
+            EXPECT_GE(frame.left, c.area.left);
+            EXPECT_GE(frame.top, c.area.top);
+            EXPECT_LE(frame.left + frame.width, c.area.left + c.area.width);
+            EXPECT_LE(frame.top + frame.height, c.area.top + c.area.height);
+        }
+        delete form;
+    }
+}
+
 TEST_F(Headless, MovedToAScreenOfAnotherDensityTheFormIsLaidOutAgainByTheSameRules) {
     struct Case {
         int from, to;
@@ -202,6 +241,7 @@ TEST_F(Headless, MovedToAScreenOfAnotherDensityTheFormIsLaidOutAgainByTheSameRul
         form->Edit2->SetText("typed");
         ControlOf(form->Edit2).ClickedByMouse();
         auto& window = WindowOf(form);
+        Current().availableArea = {1280, 0, 1920, 1080};  // the other screen
         window.MoveToDensity(c.to, {1500, 40});
         EXPECT_EQ(window.fontHeight, c.fontHeight);
         EXPECT_EQ(window.client, c.client);
@@ -570,6 +610,20 @@ TEST_F(Headless, AnErrorThatCannotBeShownStillNeverLeavesTheHandler) {
     EXPECT_NO_THROW(form->Button1->Click());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be shown"), std::string::npos);
 #endif
+}
+
+TEST_F(Headless, TheBoxSetsTheFieldsTextApartAndCopiesTheMessagePlain) {
+    TTestForm* form = NewForm();
+    form->Show();
+    const std::string hebrew = "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD";
+    form->Button1->OnClick = [&](forms::TObject*) { sysutils::StrToInt(hebrew); };
+    Current().answerBox = [](const forms::native::Box& box) { box.copyRequested("OK"); };
+    form->Button1->Click();
+    ASSERT_EQ(Current().boxes.size(), 1u);
+    EXPECT_EQ(Current().boxes[0].text,
+              "'\u2068" + hebrew + "\u2069' is not a valid integer value.");
+    EXPECT_NE(Current().clipboard.find("\n'" + hebrew + "' is not a valid integer value.\n"),
+              std::string::npos);
 }
 
 TEST_F(Headless, CtrlCInTheBoxCopiesTheWholeMessage) {

@@ -196,6 +196,91 @@ TEST(ErrorBoxShows, EveryCharacterKeptOfAMillion) {
     EXPECT_EQ(shown, text.substr(0, 700) + " \u2026 " + text.substr(text.size() - 200));
 }
 
+// The isolates as letters a test can read: [ for FSI, ] for PDI.
+std::string Marked(std::string shown) {
+    for (const auto& [isolate, mark] : {std::pair{"\u2068", "["}, std::pair{"\u2069", "]"}}) {
+        for (std::size_t at = 0; (at = shown.find(isolate, at)) != std::string::npos;) {
+            shown.replace(at, 3, mark);
+        }
+    }
+    return shown;
+}
+
+// A shown text marked as isolated from `from` up to `to`, closed and opened
+// again at each line break between.
+std::string IsolatedFrom(const std::string& shown, const std::string& from, const std::string& to) {
+    const std::size_t begin = shown.find(from), end = shown.rfind(to);
+    std::string inside = shown.substr(begin, end - begin);
+    for (std::size_t at = 0; (at = inside.find('\n', at)) != std::string::npos; at += 3) {
+        inside.replace(at, 1, "]\n[");
+    }
+    return shown.substr(0, begin) + "[" + inside + "]" + shown.substr(end);
+}
+
+TEST(ErrorBoxShows, TheQuotedTextBetweenIsolatesOnEveryLineItReaches) {
+    const std::string cutOut =
+        std::string(900, 'a') + " '" + std::string(300, 'q') + "' is not a valid integer value.";
+    const std::string hebrew = "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD";
+    const std::string tail = "' is not a valid integer value.";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t offset, length;
+        std::string shown;  // marked
+    } const cases[] = {
+        {"a plain text", "'abc" + tail, 1, 3, "'[abc]" + tail},
+        {"a right-to-left text", "'" + hebrew + tail, 1, hebrew.size(), "'[" + hebrew + "]" + tail},
+        {"an override inside stays inside", "'\u202Eevil" + tail, 1, 7, "'[\u202Eevil]" + tail},
+        {"an empty text needs none", "''" + tail.substr(1), 1, 0, "''" + tail.substr(1)},
+        {"no quoted part", "Unknown exception", 0, 0, "Unknown exception"},
+        {"a mark that combines with the quote", "'\u0301x" + tail, 1, 3, "'[\u0301x]" + tail},
+        {"quoted up to the end", "ab'cd", 3, 2, "ab'[cd]"},
+        {"across a line break of a long run", "'" + std::string(100, 'x') + tail, 1, 100,
+         "'[" + std::string(79, 'x') + "]\n[" + std::string(21, 'x') + "]" + tail},
+        {"shortened: both ends kept", "'" + std::string(2000, 'x') + tail, 1, 2000,
+         IsolatedFrom(ShownInErrorBox("'" + std::string(2000, 'x') + tail), "x", tail)},
+        {"shortened: the beginning cut out, the isolate from the ellipsis on", cutOut, 902, 300,
+         IsolatedFrom(ShownInErrorBox(cutOut), " \u2026 ", tail)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Marked(ShownInErrorBox(c.text, c.offset, c.length)), c.shown);
+    }
+}
+
+// Ten pixels a character; isolates and combining accents take none.
+int TenPixelsACharacter(std::string_view text) {
+    int width = 0;
+    for (char32_t c : DecodeUtf8(text)) {
+        if (c != U'\u2068' && c != U'\u2069' && c != U'\u0301') width += 10;
+    }
+    return width;
+}
+
+TEST(ErrorBoxShows, LinesWiderThanTheBoxBrokenAtSpacesOrElseAnywhere) {
+    struct Case {
+        const char* what;
+        std::string shown;
+        int room;
+        std::string broken;
+    } const cases[] = {
+        {"a line that fits", "short", 50, "short"},
+        {"at the last space that fits", "one two three", 70, "one two \nthree"},
+        {"spaces at a line's end take no room", "abc def", 30, "abc \ndef"},
+        {"a run without a space, anywhere", "abcdefghij", 40, "abcd\nefgh\nij"},
+        {"each line of several", "abcdef\nab\nabcdef", 30, "abc\ndef\nab\nabc\ndef"},
+        {"never inside a character", Repeat("e\u0301", 4), 20,
+         Repeat("e\u0301", 2) + "\n" + Repeat("e\u0301", 2)},
+        {"a character wider than the room stays one on its line", "ab", 5, "a\nb"},
+        {"an isolate closed and opened again at a break", "\u2068abcdef\u2069 x", 30,
+         "\u2068abc\u2069\n\u2068def\u2069 \nx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(BrokenToWidth(c.shown, c.room, TenPixelsACharacter), c.broken);
+    }
+}
+
 TEST(ErrorBoxCopies, CaptionTextAndButtonBetweenRules) {
     EXPECT_EQ(CopiedFromErrorBox("Refval", "'x' is not a valid integer value.", "OK"),
               "---------------------------\n"

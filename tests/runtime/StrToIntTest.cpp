@@ -138,6 +138,20 @@ TEST(StrToInt, ErrorIsAnException) {
     }
 }
 
+TEST(StrToInt, ErrorKnowsWhereItQuotesTheText) {
+    // The box sets the quoted text apart: exactly the text, whatever it holds.
+    for (const std::string text : {"", "1.5", "'", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 1", "x' is"}) {
+        SCOPED_TRACE("text: [" + text + "]");
+        try {
+            (void)StrToInt(text);
+            FAIL() << "no exception";
+        } catch (const sysutils::Exception& e) {
+            EXPECT_EQ(e.Message().substr(e.Quoted().offset, e.Quoted().length), text);
+            EXPECT_EQ(e.Quoted().offset, 1u);
+        }
+    }
+}
+
 TEST(StrToInt, VeryLongTextsAreReadWhole) {
     const std::string zeros(1'000'000, '0');
     const std::string spaces(1'000'000, ' ');
