@@ -37,6 +37,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QTranslator>
 #include <algorithm>
@@ -214,6 +215,7 @@ private:
         // longest of them measures, whatever QMessageBox's own wrapping of
         // its label has become.
         label->setWordWrap(false);
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
         const QFontMetrics metrics(label->font());
         const auto measure = [&metrics](std::string_view line) {
             return metrics.horizontalAdvance(ToQString(line));
@@ -242,7 +244,14 @@ private:
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            const int bar = scroll->verticalScrollBar()->sizeHint().width();
+            // The scroll bar, and the space some styles leave beside it.
+            QStyle* style = scroll->style();
+            const int bar =
+                style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                   scroll->verticalScrollBar()) +
+                (style->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, scroll)
+                     ? style->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, scroll)
+                     : 0);
             longest = setLines(text::BrokenToWidth(shown_, widest - besideText - bar, measure));
             int row = 0, column = 0, rows = 0, columns = 0;
             grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);

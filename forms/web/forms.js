@@ -370,7 +370,8 @@ mergeInto(LibraryManager.library, {
 
   // The error box: a modal dialog, its title its heading, the stop sign,
   // the text, one OK button with the focus. OK, Enter and Escape close it;
-  // the page behind it is inert; the focus goes back where it was.
+  // Tab stays inside it; the page behind it is inert; the focus goes back
+  // where it was.
   forms_web_show_box__deps: ['$formsWeb'],
   forms_web_show_box: function (boxId, caption, captionLength, text, textLength) {
     formsWeb.start();
@@ -389,6 +390,10 @@ mergeInto(LibraryManager.library, {
       '</svg>';
     var message = document.createElement('p');
     message.id = 'forms-box-text-' + boxId;
+    // The message is English on a Russian page, and reads left to right
+    // whatever the text it quotes holds (which stands between isolates).
+    message.lang = 'en';
+    message.dir = 'ltr';
     message.textContent = formsWeb.text(text, textLength);
     body.appendChild(message);
     var buttons = document.createElement('div');
@@ -415,6 +420,13 @@ mergeInto(LibraryManager.library, {
       } else if (event.key == 'Enter' && event.target !== ok) {
         event.preventDefault();
         box.close();
+      } else if (event.key == 'Tab' && !event.altKey && !event.ctrlKey && !event.metaKey) {
+        // Tab and Shift+Tab go round the box's own controls, never out of
+        // it: the text where it scrolls, and OK.
+        event.preventDefault();
+        var stops = (message.tabIndex >= 0 ? [message] : []).concat([ok]);
+        var at = stops.indexOf(document.activeElement);
+        stops[(at + (event.shiftKey ? stops.length - 1 : 1)) % stops.length].focus();
       }
     });
     // A press on the backdrop keeps the focus on OK.
@@ -431,6 +443,8 @@ mergeInto(LibraryManager.library, {
     });
     document.body.appendChild(box);
     box.showModal();
+    // A text that scrolls can be scrolled from the keyboard too.
+    if (message.scrollHeight > message.clientHeight) message.tabIndex = 0;
     ok.focus();
   },
 

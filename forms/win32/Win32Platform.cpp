@@ -168,7 +168,11 @@ public:
     }
 
     void ShowErrorBox(const native::Box& box, native::Window* owner) override {
-        const std::wstring text = ToWide(box.text);
+        // Without the isolates around the field's text: the system's message
+        // box draws them as missing characters (seen under Wine), and lays
+        // its text out left to right whatever it holds.
+        std::wstring text = ToWide(box.text);
+        std::erase_if(text, [](wchar_t c) { return c == L'\u2068' || c == L'\u2069'; });
         const std::wstring caption = ToWide(box.caption);
         BoxKeysHook keys(box);
         MessageBoxW(owner == nullptr ? nullptr : HandleOf(*owner), text.c_str(), caption.c_str(),

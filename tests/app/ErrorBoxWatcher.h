@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 struct SeenErrorBox {
@@ -28,6 +30,7 @@ struct SeenErrorBox {
     QString labelText;
     int longestLine = 0;            // the widest line of the label, as its font measures
     int labelWidth = 0;             // and the width the text has to itself
+    int inkWidth = 0;               // the label as drawn: up to its rightmost ink
     QRect label;                    // the part of the label on view, on the screen
     QRect okButton;                 // and the OK button, on the screen
     QRect frame;                    // where the box stood, once the window manager framed it
@@ -113,6 +116,20 @@ inline SeenErrorBox TakeErrorBox(const std::function<void()>& press, int timeout
                     onView &= QRect(up->mapToGlobal(QPoint(0, 0)), up->size());
                 }
                 seen.label = onView;
+                // The width the text has on view: less, where it scrolls
+                // and a scroll bar covers part of it.
+                seen.labelWidth = std::min(seen.labelWidth, onView.width());
+                const QImage drawn = label->grab().toImage();
+                const QRgb paper = drawn.pixel(0, 0);
+                for (int x = drawn.width() - 1; x >= 0 && seen.inkWidth == 0; --x) {
+                    for (int y = 0; y < drawn.height(); ++y) {
+                        if (qAbs(qGray(drawn.pixel(x, y)) - qGray(paper)) > 96) {
+                            // In the label's own pixels, not the screen's.
+                            seen.inkWidth = int(std::ceil((x + 1) / drawn.devicePixelRatio()));
+                            break;
+                        }
+                    }
+                }
             }
             if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
                 seen.buttonText = ok->text();

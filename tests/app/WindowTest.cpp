@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -540,6 +540,12 @@ private slots:
                                 .arg(box.longestLine)
                                 .arg(box.labelWidth)
                                 .arg(where)));
+        // and so does what it draws: nothing under a scroll bar or cut off.
+        QVERIFY2(box.inkWidth <= box.labelWidth,
+                 qPrintable(QString("ink %1 px wide in a label of %2 px on view, %3")
+                                .arg(box.inkWidth)
+                                .arg(box.labelWidth)
+                                .arg(where)));
         // ... which is in the box, which is on the screen with its OK.
         QVERIFY2(box.frame.contains(box.label), qPrintable(Describe(box.label) + " in " + where));
         QVERIFY2(box.screen.contains(box.frame), qPrintable(where));
@@ -568,25 +574,51 @@ private slots:
     void aRightToLeftTextLeavesTheMessageLeftToRight() {
         QFETCH(QString, text);
         form->Edit1->SetText(text.toStdString());
-        const SeenErrorBox box =
-            TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); });
+        // The last thing drawn at the label's right: the full stop, whose
+        // ink lies low on the line, not an apostrophe, whose ink lies high.
+        double inkAtTheRight = -1;  // from 0, the line's top, to 1, its bottom
+        const SeenErrorBox box = TakeErrorBox(
+            [&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); }, 5000,
+            PressOk::ByMouse,
+            [&](QMessageBox* shown) {
+                auto* label = shown->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                const QImage image = label->grab().toImage();
+                const QRgb paper = image.pixel(0, 0);
+                const auto ink = [&](int x, int y) {
+                    return qAbs(qGray(image.pixel(x, y)) - qGray(paper)) > 96;
+                };
+                for (int x = image.width() - 1; x >= 0 && inkAtTheRight < 0; --x) {
+                    int top = -1, bottom = -1;
+                    for (int y = 0; y < image.height(); ++y) {
+                        if (!ink(x, y)) continue;
+                        if (top < 0) top = y;
+                        bottom = y;
+                    }
+                    if (top < 0) continue;
+                    // Measured against the ink of the whole line.
+                    int lineTop = image.height(), lineBottom = 0;
+                    for (int y = 0; y < image.height(); ++y) {
+                        for (int column = 0; column < image.width(); ++column) {
+                            if (ink(column, y)) {
+                                lineTop = std::min(lineTop, y);
+                                lineBottom = std::max(lineBottom, y);
+                                break;
+                            }
+                        }
+                    }
+                    inkAtTheRight =
+                        double((top + bottom) / 2 - lineTop) / std::max(1, lineBottom - lineTop);
+                }
+            });
         QVERIFY(box.shown);
         // On one line, or on lines of a narrow screen, each set apart.
         const QString shown = QString(box.labelText).replace("\u2069\n\u2068", "").remove(u'\n');
         QCOMPARE(shown, Message(text));
-        // Qt's own reading of the text's direction, as the label lays it out.
-        QVERIFY(!box.labelText.isRightToLeft());
-        // Laid out as the label's font does, the full stop ends the line at
-        // its right, and the words stand in their order.
-        QTextLayout layout(shown, window->font());
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(100'000);
-        layout.endLayout();
-        const int fullStop = int(shown.size()) - 1;
-        const int is = int(shown.indexOf(" is not"));
-        QVERIFY(line.cursorToX(is + 1) < line.cursorToX(fullStop));
-        QVERIFY(line.cursorToX(0) < line.cursorToX(is + 1));
+        if (!box.labelText.contains(u'\n')) {
+            QVERIFY2(inkAtTheRight > 0.5,
+                     qPrintable(QString("the ink at the right stands at %1 of the line's height")
+                                    .arg(inkAtTheRight)));
+        }
         // Copied as typed, with nothing added.
         QVERIFY(box.copied.contains("\n'" + text + "' is not a valid integer value.\n"));
     }

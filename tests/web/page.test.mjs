@@ -37,6 +37,11 @@ async function geometry(page) {
 
 const field = (name) => `[data-name="${name}"]`;
 
+// The box's message for a field's text: the text set apart between Unicode's
+// isolates, so that it keeps its own direction and the message reads left
+// to right.
+const message = (text) => (text === '' ? "''" : `'\u2068${text}\u2069'`) + ' is not a valid integer value.';
+
 async function setText(page, name, text) {
   await page.$eval(field(name), (element, value) => { element.value = value; }, text);
 }
@@ -146,7 +151,7 @@ describe('the computation', () => {
       await setText(page, 'Edit2', '2');
       await page.click(field('Button1'));
       const box = await openBox(page);
-      assert.equal(box.text, `'${text}' is not a valid integer value.`, text);
+      assert.equal(box.text, message(text), text);
       assert.equal(box.elements, 0, 'no markup of the text becomes an element');
       assert.deepEqual([await textOf(page, 'Edit3'), await textOf(page, 'Edit4')], ['Edit3', 'Edit4']);
       await page.click('dialog[open] button');
@@ -160,7 +165,7 @@ describe('the computation', () => {
     await setText(page, 'Edit1', '7');
     await setText(page, 'Edit2', '9 ');
     await page.click(field('Button1'));
-    assert.equal((await openBox(page)).text, "'9 ' is not a valid integer value.");
+    assert.equal((await openBox(page)).text, message('9 '));
     await page.keyboard.press('Enter');
     assert.deepEqual([await textOf(page, 'Edit3'), await textOf(page, 'Edit4')], ['Edit3', 'Edit4']);
     await setText(page, 'Edit2', '9');
@@ -249,7 +254,7 @@ describe('the error box', () => {
       await page.keyboard.press('Enter');  // with the stored texts: a bad number
       const box = await openBox(page);
       assert.deepEqual(box, {
-        title: 'Refval', text: "'Edit1' is not a valid integer value.", modal: true,
+        title: 'Refval', text: message('Edit1'), modal: true,
         role: 'alertdialog', buttons: ['OK'], focused: true, elements: 0,
       });
       // The form is inert behind it: a click on the button does nothing.
@@ -270,7 +275,7 @@ describe('the error box', () => {
     await setText(page, 'Edit1', text);
     await page.click(field('Button1'));
     const box = await openBox(page);
-    const shown = box.text.replaceAll('\n', '');
+    const shown = box.text.replace(/[\n\u2068\u2069]/g, '');
     assert.ok(shown.length < 1000, `${shown.length} characters shown`);
     assert.ok(shown.startsWith("'éx") && shown.includes(' … ') && shown.endsWith("x9' is not a valid integer value."));
     const fits = await page.$eval('dialog[open]', (d) => {
@@ -287,6 +292,121 @@ describe('the error box', () => {
                          '---------------------------\nOK   \n---------------------------\n');
     await page.keyboard.press('Escape');
     assert.equal(await textOf(page, 'Edit3'), 'Edit3');
+    await page.close();
+  });
+});
+
+describe('the error box on any page', () => {
+  // What the open box shows, measured as the page lays it out.
+  const measure = (page) => page.$eval('dialog[open]', (box) => {
+    const inside = (r, outer) => r.left >= outer.left - 0.5 && r.top >= outer.top - 0.5 &&
+                                 r.right <= outer.right + 0.5 && r.bottom <= outer.bottom + 0.5;
+    const text = box.querySelector('p');
+    const sign = box.querySelector('svg').getBoundingClientRect();
+    const boxRect = box.getBoundingClientRect();
+    const page = { left: 0, top: 0, right: innerWidth, bottom: innerHeight };
+    const range = document.createRange();
+    range.selectNodeContents(text);
+    return {
+      onThePage: inside(boxRect, page),
+      textInTheBox: inside(text.getBoundingClientRect(), boxRect),
+      okOnThePage: inside(box.querySelector('button').getBoundingClientRect(), page),
+      // No line wider than the text's own box: nothing cut at its right.
+      overflowing: text.scrollWidth - text.clientWidth,
+      linesWiderThanTheBox: [...range.getClientRects()].filter((r) => r.right > text.getBoundingClientRect().right + 0.5).length,
+      scrolls: text.scrollHeight > text.clientHeight,
+      sign: [sign.width, sign.height],
+      lang: [text.lang, document.documentElement.lang],
+      textWidth: text.clientWidth,
+      boxWidth: boxRect.width,
+    };
+  });
+
+  const texts = [['a short message', '7x'], ['a line of 80 digits', '9'.repeat(80)],
+                 ['a run of 300 without a space', 'x'.repeat(300)],
+                 ['words, 150,000 characters', 'ab '.repeat(50_000)],
+                 ['a million characters', 'x'.repeat(1_000_000)]];
+  for (const [width, height] of [[1024, 768], [640, 480], [320, 240]]) {
+    test(`on a page of ${width} x ${height}: the whole text, neither cut nor overflowing, and OK on view`, async () => {
+      const page = await openProgram(session);
+      await page.setViewport({ width, height });
+      for (const [what, text] of texts) {
+        await setText(page, 'Edit1', text);
+        await page.click(field('Button1'));
+        await openBox(page);
+        const seen = await measure(page);
+        const where = `${what} on ${width} x ${height}: ${JSON.stringify(seen)}`;
+        assert.ok(seen.onThePage, where);
+        assert.ok(seen.textInTheBox, where);
+        assert.ok(seen.okOnThePage, where);
+        assert.equal(seen.overflowing, 0, where);
+        assert.equal(seen.linesWiderThanTheBox, 0, where);
+        assert.deepEqual(seen.sign, [32, 32], where);
+        assert.deepEqual(seen.lang, ['en', 'ru'], where);
+        await page.keyboard.press('Escape');
+        assert.ok(await noBox(page), where);
+      }
+      await page.close();
+    });
+  }
+
+  test('a right-to-left text leaves the message left to right, and is copied as typed', async () => {
+    const page = await openProgram(session);
+    for (const text of ['שלום עולם', 'مرحبا 12', '\u202Eevil', 'abc שלום']) {
+      await setText(page, 'Edit1', text);
+      await page.click(field('Button1'));
+      const box = await openBox(page);
+      assert.equal(box.text, message(text));
+      // The full stop ends the line at its right, after "is".
+      const [is, fullStop] = await page.$eval('dialog[open] p', (p) => {
+        const node = p.firstChild;
+        const at = (from, to) => {
+          const range = document.createRange();
+          range.setStart(node, from);
+          range.setEnd(node, to);
+          return range.getBoundingClientRect().right;
+        };
+        const where = node.data.indexOf(' is not') + 1;
+        return [at(where, where + 2), at(node.data.length - 1, node.data.length)];
+      });
+      assert.ok(is < fullStop, `${text}: "is" ends at ${is}, the full stop at ${fullStop}`);
+      await page.keyboard.down('Control');
+      await page.keyboard.press('KeyC');
+      await page.keyboard.up('Control');
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      assert.ok(copied.includes(`\n'${text}' is not a valid integer value.\n`), text);
+      await page.keyboard.press('Escape');
+    }
+    await page.close();
+  });
+
+  test('Tab and Shift+Tab go round the box and never leave it; Escape still closes it', async () => {
+    const page = await openProgram(session);
+    const inBox = () => page.evaluate(() => {
+      const active = document.activeElement;
+      return document.querySelector('dialog[open]').contains(active) ? active.tagName : `outside: ${active.tagName}`;
+    });
+    // A short text: OK alone, Tab stays on it. A text taller than the
+    // page: the text, which scrolls, and OK, in turn.
+    for (const [text, order] of [['7x', ['BUTTON', 'BUTTON', 'BUTTON']],
+                                 ['x'.repeat(1_000_000), ['P', 'BUTTON', 'P']]]) {
+      await page.setViewport({ width: 640, height: text.length > 10 ? 240 : 480 });
+      await setText(page, 'Edit1', text);
+      await page.click(field('Button1'));
+      await openBox(page);
+      for (const expected of order) {
+        await page.keyboard.press('Tab');
+        assert.equal(await inBox(), expected);
+      }
+      await page.keyboard.down('Shift');
+      for (const expected of [...order].reverse().slice(1)) {
+        await page.keyboard.press('Tab');
+        assert.equal(await inBox(), expected);
+      }
+      await page.keyboard.up('Shift');
+      await page.keyboard.press('Escape');
+      assert.ok(await noBox(page));
+    }
     await page.close();
   });
 });
@@ -336,7 +456,7 @@ describe('accessibility', () => {
     await openBox(page);
     const dialog = (await tree()).find((n) => n.role === 'alertdialog');
     assert.deepEqual(dialog, { role: 'alertdialog', name: 'Refval',
-                               description: "'Edit1' is not a valid integer value.", modal: true });
+                               description: message('Edit1'), modal: true });
     await page.close();
   });
 

@@ -336,6 +336,42 @@ void CheckLayout(HWND form, const std::vector<HWND>& controls, int textHeight,
     for (const auto& [holds, says] : rows) Check(holds, when + ": " + says);
 }
 
+// Whether the error box shows its whole text: its text control's rectangle
+// at least as large as DrawText lays the text out in it (in the control's
+// own font, broken at its width as a message box breaks it), and the box
+// with its OK button inside the work area. Says what it found.
+std::pair<bool, std::string> ShowsItsWholeText(HWND box) {
+    HWND text = GetDlgItem(box, 0xFFFF);
+    RECT client{}, frame{}, ok{}, work{};
+    GetClientRect(text, &client);
+    GetWindowRect(box, &frame);
+    GetWindowRect(GetDlgItem(box, IDOK), &ok);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const std::wstring shown = TextOf(text);
+    // The box's font, or where its text control tells none, the system's
+    // font for message boxes.
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT messageFont = CreateFontIndirectW(&metrics.lfMessageFont);
+    auto font = reinterpret_cast<HFONT>(SendMessageW(text, WM_GETFONT, 0, 0));
+    HDC dc = GetDC(text);
+    HGDIOBJ previous = SelectObject(dc, font != nullptr ? font : messageFont);
+    RECT needed{0, 0, client.right, 0};
+    DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &needed,
+              DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    SelectObject(dc, previous);
+    ReleaseDC(text, dc);
+    DeleteObject(messageFont);
+    RECT inside{};
+    const bool whole = needed.right <= client.right && needed.bottom <= client.bottom &&
+                       IntersectRect(&inside, &frame, &work) && EqualRect(&inside, &frame) &&
+                       IntersectRect(&inside, &ok, &work) && EqualRect(&inside, &ok);
+    return {whole, "the text needs " + Describe(needed) + " and has " + Describe(client) +
+                       "; the box is at " + Describe(frame) + " with OK at " + Describe(ok) +
+                       " in the work area " + Describe(work)};
+}
+
 // Sends the window WM_DPICHANGED as Windows does when it moves to a monitor
 // of `dpi`, with the rectangle Windows suggests, written into the program's
 // own memory where the message's pointer must point.
@@ -540,6 +576,28 @@ int wmain(int argc, wchar_t* argv[]) {
 
     CheckResultsAreTold(p);
 
+    // The whole text, for each kind of message, in a box on the screen,
+    // texts of another direction as typed.
+    for (const std::wstring& text :
+         {std::wstring(L"7x"), std::wstring(80, L'9'), std::wstring(300, L'x'),
+          std::wstring(L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"),
+          std::wstring(L"\u202Eevil")}) {
+        SetTextOf(p.edit[0], text);
+        SetTextOf(p.edit[1], L"2");
+        p.Click();
+        box = nullptr;
+        Check(WaitFor([&] { return (box = p.ErrorBox()) != nullptr; }), "a box opens");
+        if (box == nullptr) continue;
+        const std::string what = Utf8(text.substr(0, 12)) + (text.size() > 12 ? "..." : "");
+        const auto [whole, says] = ShowsItsWholeText(box);
+        Check(whole, "the box shows all of '" + what + "' on the screen: " + says);
+        std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
+        std::erase(shown, L'\n');
+        Check(shown == L"'" + text + L"' is not a valid integer value.",
+              "the box shows '" + what + "' as typed, with no character of its own added");
+        p.AnswerErrorBox(box);
+    }
+
     // A million characters: the box fits on the screen, shows the text
     // shortened, and Ctrl+C in it copies the whole message.
     {
@@ -555,6 +613,8 @@ int wmain(int argc, wchar_t* argv[]) {
             Check(r.left >= 0 && r.top >= 0 && r.right <= GetSystemMetrics(SM_CXSCREEN) &&
                       r.bottom <= GetSystemMetrics(SM_CYSCREEN),
                   "the box fits on the screen");
+            const auto [whole, says] = ShowsItsWholeText(box);
+            Check(whole, "the box shows all it keeps of a million characters: " + says);
             const std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
             Check(shown.size() < 1100 && shown.find(L'\u2026') != std::wstring::npos &&
                       shown.rfind(L"x9' is not a valid integer value.") == shown.size() - 33 &&
