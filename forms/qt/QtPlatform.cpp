@@ -50,7 +50,6 @@
 #include <utility>
 
 #include "qt/QtNative.h"
-
 #include "qt/QtWindowHints.h"
 #include "shared/Placement.h"
 #include "shared/Text.h"
@@ -216,6 +215,11 @@ private:
         // its label has become.
         label->setWordWrap(false);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
+        // A screen reader reads the message as before, without the isolates
+        // and the breaks made for the width.
+        const QString spoken = ToQString(shown_).remove(QChar(0x2068)).remove(QChar(0x2069));
+        label->setAccessibleName(spoken);
+        setAccessibleDescription(spoken);
         const QFontMetrics metrics(label->font());
         const auto measure = [&metrics](std::string_view line) {
             return metrics.horizontalAdvance(ToQString(line));

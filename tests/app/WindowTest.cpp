@@ -688,10 +688,8 @@ private slots:
             },
             5000, PressOk::ByAccessibility);
         QVERIFY(box.shown);
-        QVERIFY2(
-            std::any_of(box.accessibleTexts.begin(), box.accessibleTexts.end(),
-                        [](const QString& text) { return Plain(text) == Plain(Message("x")); }),
-            qPrintable(box.accessibleTexts.join(" | ")));
+        QVERIFY2(box.accessibleTexts.contains("'x' is not a valid integer value."),
+                 qPrintable(box.accessibleTexts.join(" | ")));
         QCOMPARE(box.accessibleButtons, QStringList{box.buttonText});
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
     }

@@ -37,10 +37,7 @@ async function geometry(page) {
 
 const field = (name) => `[data-name="${name}"]`;
 
-// The box's message for a field's text: the text set apart between Unicode's
-// isolates, so that it keeps its own direction and the message reads left
-// to right.
-const message = (text) => (text === '' ? "''" : `'\u2068${text}\u2069'`) + ' is not a valid integer value.';
+const message = (text) => `'${text}' is not a valid integer value.`;
 
 async function setText(page, name, text) {
   await page.$eval(field(name), (element, value) => { element.value = value; }, text);
@@ -59,7 +56,10 @@ async function openBox(page) {
     role: box.getAttribute('role'),
     buttons: [...box.querySelectorAll('button')].map((button) => button.textContent),
     focused: document.activeElement === box.querySelector('button'),
-    elements: box.querySelector('p').children.length,
+    // Elements in the text other than the <bdi> that sets the field's text
+    // apart, as text.
+    elements: [...box.querySelectorAll('p *')].filter((e) => e.tagName !== 'BDI' || e.children.length > 0).length,
+    isolated: [...box.querySelectorAll('p bdi')].map((e) => e.textContent),
   }));
 }
 
@@ -153,6 +153,7 @@ describe('the computation', () => {
       const box = await openBox(page);
       assert.equal(box.text, message(text), text);
       assert.equal(box.elements, 0, 'no markup of the text becomes an element');
+      assert.deepEqual(box.isolated, text === '' ? [] : [text], 'the text set apart');
       assert.deepEqual([await textOf(page, 'Edit3'), await textOf(page, 'Edit4')], ['Edit3', 'Edit4']);
       await page.click('dialog[open] button');
       assert.ok(await noBox(page));
@@ -255,7 +256,7 @@ describe('the error box', () => {
       const box = await openBox(page);
       assert.deepEqual(box, {
         title: 'Refval', text: message('Edit1'), modal: true,
-        role: 'alertdialog', buttons: ['OK'], focused: true, elements: 0,
+        role: 'alertdialog', buttons: ['OK'], focused: true, elements: 0, isolated: ['Edit1'],
       });
       // The form is inert behind it: a click on the button does nothing.
       await page.mouse.click(10, 10);
@@ -275,7 +276,7 @@ describe('the error box', () => {
     await setText(page, 'Edit1', text);
     await page.click(field('Button1'));
     const box = await openBox(page);
-    const shown = box.text.replace(/[\n\u2068\u2069]/g, '');
+    const shown = box.text.replaceAll('\n', '');
     assert.ok(shown.length < 1000, `${shown.length} characters shown`);
     assert.ok(shown.startsWith("'éx") && shown.includes(' … ') && shown.endsWith("x9' is not a valid integer value."));
     const fits = await page.$eval('dialog[open]', (d) => {
@@ -357,9 +358,10 @@ describe('the error box on any page', () => {
       await page.click(field('Button1'));
       const box = await openBox(page);
       assert.equal(box.text, message(text));
+      assert.deepEqual(box.isolated, [text]);
       // The full stop ends the line at its right, after "is".
       const [is, fullStop] = await page.$eval('dialog[open] p', (p) => {
-        const node = p.firstChild;
+        const node = p.lastChild;
         const at = (from, to) => {
           const range = document.createRange();
           range.setStart(node, from);
