@@ -32,7 +32,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -112,7 +111,7 @@ public:
 protected:
     // QMessageBox sizes itself by limits of its own when it is shown and
     // whenever its layout asks; each time, the box is then made to fit its
-    // text and its screen (when shown, before it is mapped).
+    // text and its screen, and when shown, placed before it is mapped.
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
         FitTextAndScreen(true);
@@ -123,21 +122,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         QMessageBox::resizeEvent(event);
         if (fitted_.isValid() && event->size() != fitted_) FitTextAndScreen(false);
-    }
-
-    // A window manager may place a dialog where it likes (openbox centres
-    // it on its owner): once framed, the box is moved the least that puts
-    // it on the screen, wherever it was put.
-    void moveEvent(QMoveEvent* event) override {
-        QMessageBox::moveEvent(event);
-        const QRect frame = frameGeometry();
-        const QScreen* screen = this->screen();
-        if (frame == geometry() || screen == nullptr) return;  // not framed yet
-        const QRect area = screen->availableGeometry();
-        const native::Point placed =
-            PlaceOnScreen({frame.x(), frame.y(), frame.width(), frame.height()},
-                          {area.x(), area.y(), area.width(), area.height()});
-        if (QPoint(placed.x, placed.y) != frame.topLeft()) move(placed.x, placed.y);
     }
 
     bool event(QEvent* event) override {
@@ -210,9 +194,9 @@ private:
         const int widest = area.width() - 2 * margin - frame.left() - frame.right();
         const int tallest = area.height() - 2 * margin - frame.top() - frame.bottom();
 
-        // The text in lines that fit `room`, and the label as wide as the
-        // longest of them measures, whatever QMessageBox's own wrapping of
-        // its label has become.
+        // Drawn in the window's direction, left to right, whatever script
+        // the message quotes (a label that lets its text be selected lays
+        // it out in the direction of its first letter, isolates or not).
         label->setWordWrap(false);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
         // A screen reader reads the message as before, without the isolates
@@ -224,6 +208,9 @@ private:
         const auto measure = [&metrics](std::string_view line) {
             return metrics.horizontalAdvance(ToQString(line));
         };
+        // The text in these lines, and the label as wide as the longest of
+        // them measures, whatever QMessageBox's own wrapping of its label
+        // has become.
         const auto setLines = [&](std::string_view lines) {
             const QString text = ToQString(lines);
             int longest = 0;
@@ -275,7 +262,8 @@ private:
             grid->activate();
             size = grid->totalMinimumSize();
         }
-        // Wide enough for its title too, as far as the screen allows.
+        // Wide enough for its title too, as QMessageBox makes it, as far as
+        // the screen allows.
         const int title = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar"))
                               .horizontalAdvance(windowTitle()) +
                           50;
