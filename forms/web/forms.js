@@ -391,10 +391,20 @@ mergeInto(LibraryManager.library, {
     var message = document.createElement('p');
     message.id = 'forms-box-text-' + boxId;
     // The message is English on a Russian page, and reads left to right
-    // whatever the text it quotes holds (which stands between isolates).
+    // whatever the text it quotes holds: what stands between isolates (the
+    // field's text) goes into a <bdi> of its own, as text.
     message.lang = 'en';
     message.dir = 'ltr';
-    message.textContent = formsWeb.text(text, textLength);
+    var into = message;
+    formsWeb.text(text, textLength).split(/([\u2068\u2069])/).forEach(function (part) {
+      if (part == '\u2068') {
+        into = message.appendChild(document.createElement('bdi'));
+      } else if (part == '\u2069') {
+        into = message;
+      } else if (part) {
+        into.appendChild(document.createTextNode(part));
+      }
+    });
     body.appendChild(message);
     var buttons = document.createElement('div');
     buttons.className = 'forms-buttons';
