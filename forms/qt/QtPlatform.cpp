@@ -109,12 +109,13 @@ public:
     }
 
 protected:
-    // QMessageBox sizes itself by limits of its own when it is shown and
-    // whenever its layout asks; each time, the box is then made to fit its
-    // text and its screen, and when shown, placed before it is mapped.
+    // QMessageBox sizes itself by limits of its own when it is shown; the
+    // box is then made to fit its text and its screen, and placed, before
+    // it is mapped.
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
         FitTextAndScreen(true);
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
     }
 
     // Resized by QMessageBox's own limits again (its word wrap, a font or
@@ -124,12 +125,16 @@ protected:
         if (fitted_.isValid() && event->size() != fitted_) FitTextAndScreen(false);
     }
 
+    // A change of its layout refits it, without QMessageBox sizing it by
+    // its own limits first: two sizes asked of a shown window one after
+    // the other can reach the window manager in either order.
     bool event(QEvent* event) override {
-        const bool handled = QMessageBox::event(event);
-        if (event->type() == QEvent::LayoutRequest && isVisible()) {
-            FitTextAndScreen(false);
-            QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+        if (event->type() != QEvent::LayoutRequest || !isVisible()) {
+            return QMessageBox::event(event);
         }
+        const bool handled = QDialog::event(event);
+        FitTextAndScreen(false);
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
         return handled;
     }
 
