@@ -191,7 +191,8 @@ TEST(ErrorBoxShows, LongRunsBrokenIntoLinesOfEighty) {
 }
 
 TEST(ErrorBoxShows, EveryCharacterKeptOfAMillion) {
-    const std::string text = "'" + std::string(1'000'000, '9') + "' is not a valid integer value.";
+    const std::string text =
+        std::string("'") + std::string(1'000'000, '9') + "' is not a valid integer value.";
     const std::string shown = WithoutLineBreaks(ShownInErrorBox(text));
     EXPECT_EQ(shown, text.substr(0, 700) + " \u2026 " + text.substr(text.size() - 200));
 }
@@ -235,10 +236,12 @@ TEST(ErrorBoxShows, TheQuotedTextBetweenIsolatesOnEveryLineItReaches) {
         {"no quoted part", "Unknown exception", 0, 0, "Unknown exception"},
         {"a mark that combines with the quote", "'\u0301x" + tail, 1, 3, "'[\u0301x]" + tail},
         {"quoted up to the end", "ab'cd", 3, 2, "ab'[cd]"},
-        {"across a line break of a long run", "'" + std::string(100, 'x') + tail, 1, 100,
-         "'[" + std::string(79, 'x') + "]\n[" + std::string(21, 'x') + "]" + tail},
-        {"shortened: both ends kept", "'" + std::string(2000, 'x') + tail, 1, 2000,
-         IsolatedFrom(ShownInErrorBox("'" + std::string(2000, 'x') + tail), "x", tail)},
+        {"across a line break of a long run", std::string("'") + std::string(100, 'x') + tail, 1,
+         100,
+         std::string("'[") + std::string(79, 'x') + "]\n[" + std::string(21, 'x') + "]" + tail},
+        {"shortened: both ends kept", std::string("'") + std::string(2000, 'x') + tail, 1, 2000,
+         IsolatedFrom(ShownInErrorBox(std::string("'") + std::string(2000, 'x') + tail), "x",
+                      tail)},
         {"shortened: the beginning cut out, the isolate from the ellipsis on", cutOut, 902, 300,
          IsolatedFrom(ShownInErrorBox(cutOut), " \u2026 ", tail)},
     };
