@@ -18,10 +18,6 @@ class LineEdit : public QLineEdit {
 public:
     LineEdit(QWidget* parent, native::ControlEvents& events);
 
-    QString WholeText() const { return text(); }
-    void SetWholeText(const QString& text) { setText(text); }
-    void SelectWhole() { selectAll(); }
-
 protected:
     void focusInEvent(QFocusEvent* event) override;
 

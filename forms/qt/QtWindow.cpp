@@ -60,7 +60,7 @@ public:
                 As<QLabel>()->setText(ToQString(text));
                 break;
             case TControlKind::Edit:
-                As<LineEdit>()->SetWholeText(ToQString(text));
+                As<QLineEdit>()->setText(ToQString(text));
                 break;
             case TControlKind::Button:
                 As<QPushButton>()->setText(ToQString(text));
@@ -73,7 +73,7 @@ public:
             case TControlKind::Label:
                 return ToStdString(As<QLabel>()->text());
             case TControlKind::Edit:
-                return ToStdString(As<LineEdit>()->WholeText());
+                return ToStdString(As<QLineEdit>()->text());
             case TControlKind::Button:
                 return ToStdString(As<QPushButton>()->text());
         }
@@ -93,7 +93,7 @@ public:
     bool HasFocus() const override { return widget_->hasFocus(); }
 
     void SelectAll() override {
-        if (kind_ == TControlKind::Edit) As<LineEdit>()->SelectWhole();
+        if (kind_ == TControlKind::Edit) As<QLineEdit>()->selectAll();
     }
 
     void Press() override {
