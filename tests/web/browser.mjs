@@ -63,3 +63,18 @@ export async function openProgram(session, url = 'RefVal.html',
                                    document.activeElement?.tagName === 'INPUT', { timeout: 10000 });
   return page;
 }
+
+// Every control's place and size on the form, and the form's place and size
+// (`form`) on the page.
+export function geometry(page) {
+  return page.evaluate(() => {
+    const form = document.querySelector('.forms-form:not([hidden])');
+    const box = form.getBoundingClientRect();
+    const controls = {};
+    for (const element of form.children) {
+      const r = element.getBoundingClientRect();
+      controls[element.dataset.name] = [r.left - box.left, r.top - box.top, r.width, r.height];
+    }
+    return { form: [box.left, box.top, box.width, box.height], controls };
+  });
+}

@@ -10,7 +10,7 @@ import { cp, mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { openProgram, start } from './browser.mjs';
+import { geometry, openProgram, start } from './browser.mjs';
 
 const folder = process.env.REFVAL_WEB_DIR;
 assert.ok(folder, 'REFVAL_WEB_DIR names the folder of the page');
@@ -26,19 +26,6 @@ async function computes(page) {
   return [await textOf(page, 'Edit3'), await textOf(page, 'Edit4')];
 }
 
-// Every control's place and size on the form, and the form's place and size.
-function geometry(page) {
-  return page.evaluate(() => {
-    const form = document.querySelector('.forms-form:not([hidden])');
-    const box = form.getBoundingClientRect();
-    const controls = {};
-    for (const element of form.children) {
-      const r = element.getBoundingClientRect();
-      controls[element.dataset.name] = [r.left - box.left, r.top - box.top, r.width, r.height];
-    }
-    return { form: [box.left, box.top, box.width, box.height], controls };
-  });
-}
 
 // A copy of the page's folder to change, removed after the test.
 async function copyOfFolder(t, under = '') {

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { cp, mkdtemp, readFile, rename, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { openProgram, start } from './browser.mjs';
+import { geometry, openProgram, start } from './browser.mjs';
 
 const folder = process.env.REFVAL_WEB_DIR;
 assert.ok(folder, 'REFVAL_WEB_DIR names the folder of the page');
@@ -20,20 +20,6 @@ const layout = {
     Edit3: [48, 88, 105, 21], Label4: [184, 88, 22, 13], Edit4: [216, 88, 105, 21],
   },
 };
-
-// Every control's place and size on the form, and the form's size.
-async function geometry(page) {
-  return page.evaluate(() => {
-    const form = document.querySelector('.forms-form:not([hidden])');
-    const box = form.getBoundingClientRect();
-    const controls = {};
-    for (const element of form.children) {
-      const r = element.getBoundingClientRect();
-      controls[element.dataset.name] = [r.left - box.left, r.top - box.top, r.width, r.height];
-    }
-    return { client: [box.width, box.height], controls };
-  });
-}
 
 const field = (name) => `[data-name="${name}"]`;
 
@@ -74,8 +60,8 @@ after(async () => { await session?.close(); });
 describe('the window as stored', () => {
   test('every control stands at its stored place, to the pixel, with a font that measures 13', async () => {
     const page = await openProgram(session);
-    const { client, controls } = await geometry(page);
-    assert.deepEqual(client, layout.client);
+    const { form, controls } = await geometry(page);
+    assert.deepEqual(form.slice(2), layout.client);
     for (const [name, [left, top, width, height]] of Object.entries(layout.controls)) {
       const [l, t, w, h] = controls[name];
       const isLabel = name.startsWith('Label');
@@ -107,8 +93,8 @@ describe('the window as stored', () => {
       });
       assert.ok(height > 13, `the taller font measures ${height}`);
       const scaled = (value) => Math.round((value * height) / 13);
-      const { client, controls } = await geometry(page);
-      assert.deepEqual(client, layout.client.map(scaled));
+      const { form, controls } = await geometry(page);
+      assert.deepEqual(form.slice(2), layout.client.map(scaled));
       for (const [name, [left, top, width, h]] of Object.entries(layout.controls)) {
         if (name.startsWith('Label')) continue;
         assert.deepEqual(controls[name], [left, top, width, h].map(scaled), name);
