@@ -33,11 +33,9 @@ ensure_node() {
 # ensure_i386: lets apt install i386 packages, as wine32 is.
 ensure_i386() {
     dpkg --print-foreign-architectures | grep -qx i386 && return 0
-    local sudo=()
-    [[ $(id -u) == 0 ]] || sudo=(sudo)
-    "${sudo[@]}" dpkg --add-architecture i386
+    as_root dpkg --add-architecture i386 || return
     # The package lists must be read again for the new architecture.
-    "${sudo[@]}" apt-get update -q
+    as_root apt-get update -q
 }
 
 # ensure_packages PACKAGE...: installs those not yet installed, through apt,
@@ -49,10 +47,24 @@ ensure_packages() {
             missing+=("$package")
     done
     ((${#missing[@]} == 0)) && return 0
-    local sudo=()
-    [[ $(id -u) == 0 ]] || sudo=(sudo)
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" apt-get update -q
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends \
+    as_root apt-get update -q || return
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
         "${missing[@]}"
+}
+
+# as_root COMMAND...: runs the command as root: as it is when root already,
+# through sudo otherwise. A user without sudo (a minimal Debian has none) is
+# told what to do instead, and the script stops there.
+as_root() {
+    if [[ $(id -u) == 0 ]]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo "$@"
+    else
+        echo "$(basename "$0"): this needs root, and sudo is not installed: $*" >&2
+        echo "  Run it as root (su -c \"$*\"), or as root install sudo and let $(id -un) use it" >&2
+        echo "  (apt-get install sudo && adduser $(id -un) sudo), then run this script again." >&2
+        return 1
+    fi
 }

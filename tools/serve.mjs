@@ -52,6 +52,12 @@ export function serve(folder, port = 0, { types: overrides = {}, headers = {} } 
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const [folder = '.', port = process.env.PORT ?? '0'] = process.argv.slice(2);
-  const { url } = await serve(folder, Number(port));
-  console.log(`${url}RefVal.html`);
+  try {
+    const { url } = await serve(folder, Number(port));
+    console.log(`${url}RefVal.html`);
+  } catch (error) {
+    if (error.code !== 'EADDRINUSE') throw error;
+    console.error(`serve.mjs: port ${port} on 127.0.0.1 is taken; give another one (PORT=8081)`);
+    process.exit(1);
+  }
 }

@@ -21,13 +21,20 @@ find_window() {  # find_window NAME-PATTERN: the program's window of that name, 
 }
 
 # Starts the program as $1 (a copy of it or a link to it, made by the
-# caller) and waits for its window; sets pid and window.
+# caller) and waits for its window; sets pid and window. Without a window
+# nothing else can be tried (and tools given no window id wait for a click
+# to pick one): the test ends there, failed.
 start() {
     local as=${1:-$program}
     "$as" >"$work/out" 2>&1 &
     pid=$!
     window=$(find_window "^$caption\$")
-    [[ -n $window ]] && activate
+    if ! check "started as $(basename "$as"), its window appears" test -n "$window"; then
+        cat "$work/out" >&2
+        checks_done
+        exit 1
+    fi
+    activate
 }
 
 # Activates the window and waits until the window manager says it is active,
@@ -106,7 +113,6 @@ answer_box() {
 # directory and all after the first ".", every letter after the first small.
 cp "$program" "$work/ÉCOLE Demo.Test.EXE"
 start "$work/ÉCOLE Demo.Test.EXE"
-check "the window appears" test -n "$window"
 # Its own pictures, not the window manager's stand-in: each size as drawn.
 carries_picture() {  # carries_picture SIZE
     local carried
@@ -159,7 +165,6 @@ check "the close button ends it with exit code 0" exited_with 0
 # Started through a link, the title is the link's name, not the program's.
 ln -s "$(realpath "$program")" "$work/ZZTop.x"
 start "$work/ZZTop.x"
-check "started through a link, the window appears" test -n "$window"
 xdotool mousemove --window "$window" 180 60 click 1
 box=$(find_window '^Zztop$')
 check "the error box is captioned with the link's name, Zztop" test -n "$box"

@@ -5,9 +5,6 @@
 // button, reads the results, finds the error box and reads its caption and
 // text, presses OK, walks the tab order, and closes the window. Prints
 // "N passed, N failed" and exits non-zero on any failure.
-// Before windows.h, whose DEFAULT_CHARSET is a macro.
-#include "forms/FormLayout.h"
-
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -19,11 +16,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
-
-// The program's stored layout, which the window must show.
-extern const forms::TFormLayout Form1Layout;
 
 namespace {
 
@@ -187,7 +184,7 @@ struct Program {
 };
 
 // Keys as the keyboard sends them, to the active window.
-void Keys(std::initializer_list<WORD> keys, bool shift = false) {
+void Keys(const std::vector<WORD>& keys, bool shift = false) {
     std::vector<INPUT> input;
     auto key = [&](WORD vk, bool up) {
         INPUT i{};
@@ -257,25 +254,51 @@ std::string Describe(const RECT& r) {
            std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top);
 }
 
-// The control of each row of the stored layout: the child of its kind
-// showing the row's text, the nearest to the row's place where two do.
+// The window as it was laid out at 96 dpi, where the pinned font measures
+// 13 pixels: its client area, and each control's class, text, place and
+// size (a label's width is its caption's, and its height the text's).
+constexpr int kLayoutTextHeight = 13;
+constexpr SIZE kClientArea{343, 136};
+struct LayoutRow {
+    const char* name;
+    const wchar_t *windowClass, *text;
+    int left, top, width, height;
+};
+// clang-format off
+constexpr LayoutRow kLayout[] = {
+    // name      class       text          left top  width height
+    {"Label1",  L"Static",  L"RefA",      16,  16,  0,    0},
+    {"Edit1",   L"Edit",    L"Edit1",     48,  16,  105,  21},
+    {"Label2",  L"Static",  L"ValB",      184, 16,  0,    0},
+    {"Edit2",   L"Edit",    L"Edit2",     216, 16,  105,  21},
+    {"Button1", L"Button",  L"Вычислить", 128, 48,  105,  25},
+    {"Label3",  L"Static",  L"RefA",      16,  88,  0,    0},
+    {"Edit3",   L"Edit",    L"Edit3",     48,  88,  105,  21},
+    {"Label4",  L"Static",  L"ValB",      184, 88,  0,    0},
+    {"Edit4",   L"Edit",    L"Edit4",     216, 88,  105,  21},
+};
+// clang-format on
+
+// A length of the layout at the text height the window's font measures.
+int Scaled(int value, int textHeight) {
+    return MulDiv(value, textHeight, kLayoutTextHeight);
+}
+
+// The control of each row of the layout: the child of its class showing the
+// row's text, the nearest to the row's place where two do.
 std::vector<HWND> ControlsOfTheLayout(HWND form, int textHeight) {
     std::vector<HWND> children;
     EnumChildWindows(form, CollectChild, reinterpret_cast<LPARAM>(&children));
     std::vector<HWND> found;
-    for (const forms::TControlLayout& row : Form1Layout.Controls) {
-        const wchar_t* kind = row.Kind == forms::TControlKind::Label  ? L"Static"
-                              : row.Kind == forms::TControlKind::Edit ? L"Edit"
-                                                                      : L"Button";
-        const std::wstring text(row.Text.begin(), row.Text.end());
+    for (const LayoutRow& row : kLayout) {
         HWND best = nullptr;
         long bestDistance = 0;
         for (HWND child : children) {
-            if (lstrcmpiW(ClassOf(child).c_str(), kind) != 0) continue;
-            if (Utf8(TextOf(child)) != std::string(row.Text)) continue;
+            if (lstrcmpiW(ClassOf(child).c_str(), row.windowClass) != 0) continue;
+            if (TextOf(child) != row.text) continue;
             const RECT r = ClientBounds(form, child);
-            const long distance = std::labs(r.left - MulDiv(row.Left, textHeight, 13)) +
-                                  std::labs(r.top - MulDiv(row.Top, textHeight, 13));
+            const long distance = std::labs(r.left - Scaled(row.left, textHeight)) +
+                                  std::labs(r.top - Scaled(row.top, textHeight));
             if (best == nullptr || distance < bestDistance) {
                 best = child;
                 bestDistance = distance;
@@ -286,38 +309,33 @@ std::vector<HWND> ControlsOfTheLayout(HWND form, int textHeight) {
     return found;
 }
 
-// The window against the stored layout, scaled by the text height over the
-// stored 13: its client area, and every control's place and size (a label's
-// width is its caption's). A row a check: whether it holds, and what it says.
+// The window against the layout, scaled by the text height over 13. A row a
+// check: whether it holds, and what it says.
 std::vector<std::pair<bool, std::string>> LayoutRows(HWND form, const std::vector<HWND>& controls,
                                                      int textHeight) {
-    auto scaled = [textHeight](int value) {
-        return textHeight == Form1Layout.TextHeight
-                   ? value
-                   : MulDiv(value, textHeight, Form1Layout.TextHeight);
-    };
+    auto scaled = [textHeight](int value) { return Scaled(value, textHeight); };
     std::vector<std::pair<bool, std::string>> rows;
     RECT client{};
     GetClientRect(form, &client);
-    rows.emplace_back(client.right == scaled(Form1Layout.ClientWidth) &&
-                          client.bottom == scaled(Form1Layout.ClientHeight),
-                      "the client area is " + std::to_string(scaled(Form1Layout.ClientWidth)) +
-                          " x " + std::to_string(scaled(Form1Layout.ClientHeight)) + ", not " +
-                          std::to_string(client.right) + " x " + std::to_string(client.bottom));
+    rows.emplace_back(
+        client.right == scaled(kClientArea.cx) && client.bottom == scaled(kClientArea.cy),
+        "the client area is " + std::to_string(scaled(kClientArea.cx)) + " x " +
+            std::to_string(scaled(kClientArea.cy)) + ", not " + std::to_string(client.right) +
+            " x " + std::to_string(client.bottom));
     for (std::size_t i = 0; i < controls.size(); ++i) {
-        const forms::TControlLayout& row = Form1Layout.Controls[i];
-        const std::string name(row.Name);
+        const LayoutRow& row = kLayout[i];
         if (controls[i] == nullptr) {
-            rows.emplace_back(false, name + " is on the window");
+            rows.emplace_back(false, std::string(row.name) + " is on the window");
             continue;
         }
         const RECT r = ClientBounds(form, controls[i]);
-        const bool label = row.Kind == forms::TControlKind::Label;
-        const RECT expected{scaled(row.Left), scaled(row.Top),
-                            scaled(row.Left) + (label ? r.right - r.left : scaled(row.Width)),
-                            scaled(row.Top) + (label ? textHeight : scaled(row.Height))};
-        rows.emplace_back(EqualRect(&r, &expected) != FALSE,
-                          name + " at " + Describe(expected) + ", not " + Describe(r));
+        const bool label = row.width == 0;
+        const RECT expected{scaled(row.left), scaled(row.top),
+                            scaled(row.left) + (label ? r.right - r.left : scaled(row.width)),
+                            scaled(row.top) + (label ? textHeight : scaled(row.height))};
+        rows.emplace_back(
+            EqualRect(&r, &expected) != FALSE,
+            std::string(row.name) + " at " + Describe(expected) + ", not " + Describe(r));
     }
     return rows;
 }
@@ -399,6 +417,125 @@ std::wstring VersionValue(const std::wstring& exe, const wchar_t* name) {
     const std::wstring path = std::wstring(L"\\StringFileInfo\\000004B0\\") + name;
     if (!VerQueryValueW(data.data(), path.c_str(), &value, &length) || length == 0) return {};
     return static_cast<const wchar_t*>(value);
+}
+
+// An element of an XML document: its name as written (with any prefix), its
+// attributes, its text and its child elements.
+struct Element {
+    std::string name;
+    std::map<std::string, std::string, std::less<>> attributes;
+    std::string text;
+    std::vector<std::unique_ptr<Element>> children;
+
+    std::string Attribute(std::string_view key) const {
+        const auto found = attributes.find(key);
+        return found == attributes.end() ? std::string() : found->second;
+    }
+    std::string Text() const {
+        const std::size_t from = text.find_first_not_of(" \t\r\n");
+        return from == std::string::npos
+                   ? std::string()
+                   : text.substr(from, text.find_last_not_of(" \t\r\n") - from + 1);
+    }
+    // Every child of that name.
+    std::vector<const Element*> All(std::string_view childName) const {
+        std::vector<const Element*> found;
+        for (const auto& child : children) {
+            if (child->name == childName) found.push_back(child.get());
+        }
+        return found;
+    }
+};
+
+// The element that the path of child names leads to from `from`, when there
+// is exactly one at each step; nullptr otherwise.
+const Element* Find(const Element* from, std::initializer_list<std::string_view> path) {
+    for (std::string_view name : path) {
+        if (from == nullptr) return nullptr;
+        const std::vector<const Element*> found = from->All(name);
+        from = found.size() == 1 ? found.front() : nullptr;
+    }
+    return from;
+}
+
+// Reads a document into its element tree: the declaration, comments, one
+// root element, elements with quoted attributes, and text (entities left as
+// written: a manifest needs none). nullptr when it is not well-formed:
+// unclosed or crossed elements, an attribute twice, text outside the root.
+std::unique_ptr<Element> ParseXml(std::string_view xml) {
+    constexpr std::string_view kSpace = " \t\r\n";
+    if (xml.substr(0, 3) == "\xEF\xBB\xBF") xml.remove_prefix(3);
+    std::unique_ptr<Element> root;
+    std::vector<Element*> open;
+    std::size_t at = 0;
+    auto skipSpace = [&] { at = std::min(xml.size(), xml.find_first_not_of(kSpace, at)); };
+    auto readName = [&] {
+        const std::size_t end = std::min(xml.size(), xml.find_first_of(" \t\r\n/>=", at));
+        const std::string name(xml.substr(at, end - at));
+        at = end;
+        return name;
+    };
+    while (at < xml.size()) {
+        const std::size_t tag = xml.find('<', at);
+        const std::string_view text =
+            xml.substr(at, tag == std::string_view::npos ? xml.npos : tag - at);
+        if (open.empty()) {
+            if (text.find_first_not_of(kSpace) != std::string_view::npos) return nullptr;
+        } else {
+            open.back()->text += text;
+        }
+        if (tag == std::string_view::npos) break;
+        at = tag;
+        const std::string_view rest = xml.substr(at);
+        if (rest.starts_with("<?") || rest.starts_with("<!--")) {
+            const std::string_view close = rest.starts_with("<?") ? "?>" : "-->";
+            const std::size_t end = xml.find(close, at);
+            if (end == std::string_view::npos) return nullptr;
+            at = end + close.size();
+        } else if (rest.starts_with("</")) {
+            at += 2;
+            const std::string name = readName();
+            skipSpace();
+            if (open.empty() || open.back()->name != name || at >= xml.size() || xml[at] != '>') {
+                return nullptr;
+            }
+            ++at;
+            open.pop_back();
+        } else {
+            ++at;
+            auto element = std::make_unique<Element>();
+            element->name = readName();
+            if (element->name.empty()) return nullptr;
+            for (;;) {
+                skipSpace();
+                if (at >= xml.size()) return nullptr;
+                if (xml[at] == '>' || xml.substr(at, 2) == "/>") break;
+                const std::string key = readName();
+                skipSpace();
+                if (key.empty() || at >= xml.size() || xml[at] != '=') return nullptr;
+                ++at;
+                skipSpace();
+                if (at >= xml.size() || (xml[at] != '"' && xml[at] != '\'')) return nullptr;
+                const std::size_t end = xml.find(xml[at], at + 1);
+                if (end == std::string_view::npos) return nullptr;
+                const std::string value(xml.substr(at + 1, end - at - 1));
+                if (!element->attributes.emplace(key, value).second) return nullptr;
+                at = end + 1;
+            }
+            const bool empty = xml[at] == '/';
+            at += empty ? 2 : 1;
+            Element* made = element.get();
+            if (!open.empty()) {
+                open.back()->children.push_back(std::move(element));
+            } else if (root == nullptr) {
+                root = std::move(element);
+            } else {
+                return nullptr;  // a second root
+            }
+            if (!empty) open.push_back(made);
+        }
+    }
+    return open.empty() ? std::move(root) : nullptr;
 }
 
 std::string ManifestOf(const std::wstring& exe) {
@@ -511,7 +648,9 @@ int wmain(int argc, wchar_t* argv[]) {
     CheckLayout(p.form, controls, h, "at start");
     RECT frame{};
     GetWindowRect(p.form, &frame);
-    Check(frame.left == 192 && frame.top == 124, "the window stands at 192, 124");
+    Check(frame.left == 192 && frame.top == 124, "the window stands at 192, 124, not " +
+                                                     std::to_string(frame.left) + ", " +
+                                                     std::to_string(frame.top));
     Check(TextOf(p.edit[0]) == L"Edit1" && TextOf(p.edit[1]) == L"Edit2" &&
               TextOf(p.edit[2]) == L"Edit3" && TextOf(p.edit[3]) == L"Edit4",
           "the fields show Edit1 to Edit4");
@@ -681,13 +820,22 @@ int wmain(int argc, wchar_t* argv[]) {
     SendMessageW(p.edit[0], EM_GETSEL, reinterpret_cast<WPARAM>(&from),
                  reinterpret_cast<LPARAM>(&to));
     Check(from == 0 && to == TextOf(p.edit[0]).size(), "Ctrl+A in an edit selects all its text");
+    // Typed past its width, an edit keeps every character: it scrolls its
+    // text rather than stop at its right edge. The digits' keys send their
+    // own characters.
+    const std::wstring longNumber = std::wstring(39, L'0') + L"7";
+    Keys(std::vector<WORD>(longNumber.begin(), longNumber.end()));
+    Check(
+        WaitFor([&] { return TextOf(p.edit[0]) == longNumber; }),
+        "typed past its width, an edit keeps every character, not only " + Utf8(TextOf(p.edit[0])));
     // Now in Edit1: Enter and Escape do nothing.
     Keys({VK_RETURN});
     Keys({VK_ESCAPE});
     Sleep(300);
     Check(TextOf(p.edit[2]) == L"Edit3" && p.ErrorBox() == nullptr && IsWindowVisible(p.form),
           "Enter and Escape in an edit do nothing");
-    // On the focused button, Enter and Space press it.
+    // On the focused button, Enter and Space press it (Edit1 holds 7 typed
+    // with 39 zeros before it).
     Keys({VK_TAB, VK_TAB, VK_TAB, VK_TAB});
     Check(p.Focused() == p.button, "four Tabs reach the button");
     Keys({VK_RETURN});
@@ -781,14 +929,54 @@ int wmain(int argc, wchar_t* argv[]) {
           "and its original and internal names");
     Check(VersionValue(exe, L"LegalCopyright").find(L"The RefVal developers") != std::wstring::npos,
           "and a copyright line naming the project");
-    const std::string manifest = ManifestOf(exe);
-    for (const char* part :
-         {"PerMonitorV2, PerMonitor", "true/pm", "Microsoft.Windows.Common-Controls",
-          "version=\"6.0.0.0\"", "level=\"asInvoker\"", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
-          "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
-          "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"}) {
-        Check(manifest.find(part) != std::string::npos, std::string("the manifest says ") + part);
+    // The manifest, read as Windows reads it: an XML document whose
+    // elements are where Windows looks for them.
+    const std::unique_ptr<Element> manifest = ParseXml(ManifestOf(exe));
+    Check(manifest != nullptr && manifest->name == "assembly" &&
+              manifest->Attribute("xmlns") == "urn:schemas-microsoft-com:asm.v1" &&
+              manifest->Attribute("manifestVersion") == "1.0",
+          "the manifest is a well-formed assembly manifest of version 1.0");
+    const Element* identity = Find(manifest.get(), {"assemblyIdentity"});
+    const std::string quad = Utf8(version) + ".0";
+    Check(identity != nullptr && identity->Attribute("type") == "win32" &&
+              identity->Attribute("name") == "RefVal" && identity->Attribute("version") == quad &&
+              identity->Attribute("processorArchitecture") == "x86",
+          "the manifest names a 32-bit x86 program RefVal of version " + quad);
+    const Element* commonControls =
+        Find(manifest.get(), {"dependency", "dependentAssembly", "assemblyIdentity"});
+    Check(commonControls != nullptr &&
+              commonControls->Attribute("name") == "Microsoft.Windows.Common-Controls" &&
+              commonControls->Attribute("version") == "6.0.0.0" &&
+              commonControls->Attribute("publicKeyToken") == "6595b64144ccf1df" &&
+              commonControls->Attribute("processorArchitecture") == "*",
+          "it asks for the common controls of version 6, in the system's visual style");
+    const Element* level = Find(manifest.get(), {"trustInfo", "security", "requestedPrivileges",
+                                                 "requestedExecutionLevel"});
+    Check(level != nullptr && level->Attribute("level") == "asInvoker" &&
+              level->Attribute("uiAccess") == "false",
+          "it asks for no administrator rights");
+    const Element* settings = Find(manifest.get(), {"asmv3:application", "asmv3:windowsSettings"});
+    const Element* aware = Find(settings, {"dpiAware"});
+    const Element* awareness = Find(settings, {"dpiAwareness"});
+    Check(
+        manifest != nullptr &&
+            manifest->Attribute("xmlns:asmv3") == "urn:schemas-microsoft-com:asm.v3" &&
+            aware != nullptr && aware->Text() == "true/pm" &&
+            aware->Attribute("xmlns") == "http://schemas.microsoft.com/SMI/2005/WindowsSettings" &&
+            awareness != nullptr && awareness->Text() == "PerMonitorV2, PerMonitor" &&
+            awareness->Attribute("xmlns") ==
+                "http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+        "it is aware of each monitor's density");
+    std::vector<std::string> systems;
+    if (const Element* application = Find(manifest.get(), {"compatibility", "application"})) {
+        for (const Element* os : application->All("supportedOS"))
+            systems.push_back(os->Attribute("Id"));
     }
+    Check(systems == std::vector<std::string>{"{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+                                              "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                                              "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+                                              "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"},
+          "it names Windows 7, 8, 8.1 and 10 as the systems it is written for");
 
     // Asked to start maximised, or minimised without activation.
     Program big;
