@@ -12,7 +12,7 @@ ensure_i386
 ensure_packages "${RUN_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 ensure_node
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 # The release build users get and the Debian package is made from, so that a
 # warning only its optimisation and hardening raise fails here.

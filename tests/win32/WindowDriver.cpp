@@ -340,6 +340,27 @@ std::vector<std::pair<bool, std::string>> LayoutRows(HWND form, const std::vecto
     return rows;
 }
 
+std::string PlaceOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return std::to_string(r.left) + ", " + std::to_string(r.top);
+}
+
+// Whether the window stands at left, top, read until it does (five seconds
+// at most). Under Wine the window manager applies the program's requests
+// itself, and when it gets to a new window late (a busy machine) it applies
+// each of them in turn: Wine then reports the window for a moment at the
+// place and size it was created with (0, 0 and 320 x 240), before the place
+// the program gave it before showing it. That moment is Wine's, not the
+// program's.
+bool StandsAt(HWND window, LONG left, LONG top) {
+    return WaitFor([&] {
+        RECT r{};
+        GetWindowRect(window, &r);
+        return r.left == left && r.top == top;
+    });
+}
+
 // Under Wine a child's place on the screen follows its window's move a
 // moment later: the rows are checked once they hold, or after two seconds.
 void CheckLayout(HWND form, const std::vector<HWND>& controls, int textHeight,
@@ -646,11 +667,7 @@ int wmain(int argc, wchar_t* argv[]) {
     Check(h != 0, "the run is at a density whose text height the test knows");
     const std::vector<HWND> controls = ControlsOfTheLayout(p.form, h);
     CheckLayout(p.form, controls, h, "at start");
-    RECT frame{};
-    GetWindowRect(p.form, &frame);
-    Check(frame.left == 192 && frame.top == 124, "the window stands at 192, 124, not " +
-                                                     std::to_string(frame.left) + ", " +
-                                                     std::to_string(frame.top));
+    Check(StandsAt(p.form, 192, 124), "the window stands at 192, 124, not " + PlaceOf(p.form));
     Check(TextOf(p.edit[0]) == L"Edit1" && TextOf(p.edit[1]) == L"Edit2" &&
               TextOf(p.edit[2]) == L"Edit3" && TextOf(p.edit[3]) == L"Edit4",
           "the fields show Edit1 to Edit4");
@@ -890,26 +907,17 @@ int wmain(int argc, wchar_t* argv[]) {
             const std::vector<HWND> its = ControlsOfTheLayout(moved.form, 13);
             SetTextOf(moved.edit[1], L"typed");
             HWND focused = moved.Focused();
-            // The window manager takes a moment to move the frame, and the
-            // controls are measured against it once it is there.
-            RECT at{};
-            auto arrivesAt = [&](LONG left, LONG top) {
-                return WaitFor([&] {
-                    GetWindowRect(moved.form, &at);
-                    return at.left == left && at.top == top;
-                });
-            };
             Check(SendDensityChange(moved.process, moved.form, 144, RECT{400, 300, 1000, 700}),
                   "WM_DPICHANGED reaches the window");
-            Check(arrivesAt(400, 300), "it stands where Windows suggested, at 400, 300, not " +
-                                           std::to_string(at.left) + ", " + std::to_string(at.top));
+            Check(StandsAt(moved.form, 400, 300),
+                  "it stands where Windows suggested, at 400, 300, not " + PlaceOf(moved.form));
             CheckLayout(moved.form, its, PinnedTextHeight(144), "moved to 144 dpi");
             Check(TextOf(moved.edit[1]) == L"typed" && TextOf(moved.edit[0]) == L"Edit1",
                   "every text is kept");
             Check(moved.Focused() == focused, "the focus is kept");
             Check(SendDensityChange(moved.process, moved.form, 96, RECT{192, 124, 600, 400}),
                   "WM_DPICHANGED back to 96 dpi reaches the window");
-            Check(arrivesAt(192, 124), "back at 192, 124");
+            Check(StandsAt(moved.form, 192, 124), "back at 192, 124, not " + PlaceOf(moved.form));
             CheckLayout(moved.form, its, 13, "back at 96 dpi");
             moved.Kill();
         }
