@@ -256,7 +256,8 @@ std::string Describe(const RECT& r) {
 
 // The window as it was laid out at 96 dpi, where the pinned font measures
 // 13 pixels: its client area, and each control's class, text, place and
-// size (a label's width is its caption's, and its height the text's).
+// size (a label's, written 0 here, are its caption's width and the text's
+// height).
 constexpr int kLayoutTextHeight = 13;
 constexpr SIZE kClientArea{343, 136};
 struct LayoutRow {
