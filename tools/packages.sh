@@ -8,11 +8,12 @@ RUN_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-co
 
 # To build and run every test and benchmark as well.
 # A screen reader (Orca) and AT-SPI from outside: a session bus, the
-# accessibility bus and its Python client.
+# accessibility bus and its Python client. The icons and the screenshot,
+# made again by the tests: librsvg2-bin, imagemagick.
 TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
                xvfb xauth openbox xdotool x11-utils x11-xserver-utils
                desktop-file-utils appstream dpkg-dev lintian python3-debian weston qt6-wayland
-               orca at-spi2-core dbus-daemon python3-pyatspi)
+               orca at-spi2-core dbus-daemon python3-pyatspi librsvg2-bin imagemagick python3)
 
 # To cross-build the 32-bit Windows program, package it (NSIS), sign it
 # (osslsigncode, with a throwaway certificate from openssl in the test), read
