@@ -18,7 +18,8 @@ ensure_node
 source "$top/tools/web-env.sh"
 
 emcmake cmake -S "$top" -B "$top/build/web-release" -DBUILD_TESTING=OFF -DREFVAL_BENCHMARKS=OFF
-cmake --build "$top/build/web-release" -j "$(nproc)" --target refval
+# The program and the page around it (RefVal.html, the one-file page, the service worker).
+cmake --build "$top/build/web-release" -j "$(nproc)" --target refval_pages
 cmake --install "$top/build/web-release" --prefix "$top/build/web-site" >/dev/null
 
 echo "RefVal is served at the address below (Ctrl+C ends it):"
