@@ -167,12 +167,34 @@ public:
         if (HWND capture = GetCapture()) SendMessageW(capture, WM_CANCELMODE, 0, 0);
     }
 
+    // The box's text without the isolates around the field's text, which
+    // the system's message box draws as missing characters (seen under
+    // Wine), and lays out as if they were not there. So that an embedding or
+    // override typed into the field cannot turn the message's own words
+    // around, each one the field's text leaves open is closed (U+202C)
+    // where its isolate ended; Wine draws that as a blank. Isolates typed
+    // into the field are left as they are: Wine draws them as missing
+    // characters too, and they change nothing of the order it lays out.
+    static std::wstring WithoutIsolates(std::wstring_view text) {
+        std::wstring out;
+        out.reserve(text.size() + 4);
+        std::size_t open = 0;  // embeddings and overrides the isolate left open
+        for (const wchar_t c : text) {
+            if (c == L'\u2068' || c == L'\u2069') {
+                out.append(open, L'\u202C');
+                open = 0;
+                continue;
+            }
+            if (c == L'\u202A' || c == L'\u202B' || c == L'\u202D' || c == L'\u202E') ++open;
+            if (c == L'\u202C' && open > 0) --open;
+            out += c;
+        }
+        out.append(open, L'\u202C');
+        return out;
+    }
+
     void ShowErrorBox(const native::Box& box, native::Window* owner) override {
-        // Without the isolates around the field's text: the system's message
-        // box draws them as missing characters (seen under Wine), and lays
-        // its text out left to right whatever it holds.
-        std::wstring text = ToWide(box.text);
-        std::erase_if(text, [](wchar_t c) { return c == L'\u2068' || c == L'\u2069'; });
+        const std::wstring text = WithoutIsolates(ToWide(box.text));
         const std::wstring caption = ToWide(box.caption);
         BoxKeysHook keys(box);
         MessageBoxW(owner == nullptr ? nullptr : HandleOf(*owner), text.c_str(), caption.c_str(),

@@ -734,11 +734,19 @@ int wmain(int argc, wchar_t* argv[]) {
     CheckResultsAreTold(p);
 
     // The whole text, for each kind of message, in a box on the screen,
-    // texts of another direction as typed.
-    for (const std::wstring& text :
-         {std::wstring(L"7x"), std::wstring(80, L'9'), std::wstring(300, L'x'),
-          std::wstring(L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"),
-          std::wstring(L"\u202Eevil")}) {
+    // texts of another direction as typed, and an override or embedding the
+    // text leaves open closed after it, so that the message's own words read
+    // left to right.
+    const std::pair<std::wstring, std::wstring> typedAndClosed[] = {
+        {L"7x", L""},
+        {std::wstring(80, L'9'), L""},
+        {std::wstring(300, L'x'), L""},
+        {L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", L""},
+        {L"\u202Eabc", L"\u202C"},
+        {L"\u202B\u202Dabc\u202C", L"\u202C"},
+        {L"\u202Eabc\u202C\u202Cdef", L""},
+    };
+    for (const auto& [text, closed] : typedAndClosed) {
         SetTextOf(p.edit[0], text);
         SetTextOf(p.edit[1], L"2");
         p.Click();
@@ -750,8 +758,9 @@ int wmain(int argc, wchar_t* argv[]) {
         Check(whole, "the box shows all of '" + what + "' on the screen: " + says);
         std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
         std::erase(shown, L'\n');
-        Check(shown == L"'" + text + L"' is not a valid integer value.",
-              "the box shows '" + what + "' as typed, with no character of its own added");
+        Check(shown == L"'" + text + closed + L"' is not a valid integer value.",
+              "the box shows '" + what + "' as typed, with only " + std::to_string(closed.size()) +
+                  " U+202C of its own added");
         p.AnswerErrorBox(box);
     }
 
