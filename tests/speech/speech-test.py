@@ -15,14 +15,18 @@ Types 7, Tab, 9, Tabs to the button and presses Space: both results are
 spoken once, after the press and not before, as one line "RefA 35, ValB 9".
 Then a bad number: its error box is spoken, the results are not, neither
 then nor once the box is closed. Exits 0 when all holds, 1 with what Orca
-said otherwise.
+said otherwise, 77 with why where the test cannot run.
 
-Orca runs once per user (a second one ends at once): the runs of this test
-take turns through a lock file.
+Debian's launcher ends a second Orca of the same user anywhere on the
+machine, so Orca runs in a PID namespace of its own, where it sees no other
+(unshare, as root or in a user namespace of the same user otherwise). Where
+no namespace can be made the runs take turns through a lock file, and a run
+that meets another Orca of the user says so and is skipped (exit code 77),
+as is one where Orca cannot start at all.
 """
 
+import ctypes
 import fcntl
-
 import os
 import pty
 import re
@@ -41,6 +45,8 @@ PATIENCE = 30
 TURN = 240
 # Orca has said all it will of a key once it has logged nothing for this long.
 QUIET = 2
+# The exit code CTest reads as "skipped": what the test needs is not there.
+SKIPPED = 77
 
 BUTTON = "Вычислить"
 # Both results, each by its label, in the fields' order, in one line.
@@ -50,16 +56,23 @@ RESULTS = r"\bRefA 35, ValB 9\b"
 class Orca:
     """Orca running, and what it has said so far."""
 
-    def __init__(self, home):
+    def __init__(self, home, apart):
+        """Starts Orca, under the command `apart` (its own PID namespace) or
+        beside the rest when that is empty."""
         settings = os.path.join(home, "orca")
         os.makedirs(settings)
         master, slave = pty.openpty()
         tty.setraw(slave)  # lines as written, no carriage returns added
         self.lines = []
         self.changed = threading.Condition()
-        self.process = subprocess.Popen(
-            ["orca", "-u", settings, "--debug-file", os.ttyname(slave)],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # What Orca prints itself, for when it will not start.
+        self.output = os.path.join(home, "orca-output")
+        self.apart = bool(apart)
+        with open(self.output, "w") as output:
+            self.process = subprocess.Popen(
+                apart + ["orca", "-u", settings, "--debug-file", os.ttyname(slave)],
+                stdin=subprocess.DEVNULL, stdout=output, stderr=subprocess.STDOUT,
+                preexec_fn=end_with_parent)
         # Held open here too: a terminal with no writer yet would read as ended.
         self.terminal = slave
         threading.Thread(target=self._read, args=(master,), daemon=True).start()
@@ -95,11 +108,15 @@ class Orca:
                     return spoken
                 left = deadline - time.monotonic()
                 if self.process.poll() is not None:
-                    fail(f"Orca ended (exit code {self.process.returncode}) before saying {what}"
-                         " (is another Orca running for this user?)", spoken)
+                    if not spoken:
+                        skip(f"Orca could not start here (exit code {self.process.returncode}):"
+                             f" {self.said_itself()}")
+                    fail(f"Orca ended (exit code {self.process.returncode}) before saying {what}",
+                         spoken)
                 if left <= 0:
                     fail(f"Orca did not say {what} within {PATIENCE} s", spoken)
-                self.changed.wait(left)
+                # Awake now and then: Orca's ending writes no line.
+                self.changed.wait(min(left, 0.5))
 
     def say_then(self, what, pattern, since=0):
         """Waits for a spoken line matching pattern after the first `since`
@@ -127,8 +144,20 @@ class Orca:
                     break
         return self.spoken()
 
+    def said_itself(self):
+        """The last line Orca printed itself, or that it printed nothing."""
+        with open(self.output, encoding="utf-8", errors="replace") as output:
+            lines = [line.strip() for line in output if line.strip()]
+        return lines[-1] if lines else "it printed nothing"
+
     def stop(self):
-        self.process.terminate()
+        # In its namespace Orca is the first process, which ignores SIGTERM:
+        # unshare is killed, and takes the namespace with it. Orca keeps
+        # nothing the test needs, the log being read as it is written.
+        if self.apart:
+            self.process.kill()
+        else:
+            self.process.terminate()
         try:
             self.process.wait(10)
         except subprocess.TimeoutExpired:
@@ -143,6 +172,65 @@ class Orca:
 
 # SPEECH OUTPUT: 'RefA text.'{'established': False}; the text may hold quotes.
 SPOKEN = re.compile(r"SPEECH OUTPUT: '(.*)' ?\{'established': \w+\}$")
+
+
+def end_with_parent():
+    """In the child before it runs: it is killed when this test ends, however
+    it ends; unshare then takes its whole namespace with it."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def other_orcas():
+    """The process ids of this user's Orcas this test can see, as Debian's
+    launcher looks for them."""
+    found = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
+                           capture_output=True, text=True, timeout=10)
+    return found.stdout.split()
+
+
+def apart():
+    """The command that runs Orca in a PID namespace of its own, where the
+    launcher finds no other Orca, and an empty one with why where none can
+    be made."""
+    if shutil.which("unshare") is None:
+        return [], "unshare is not installed"
+    command = ["unshare"]
+    if os.getuid() != 0:
+        # The same user inside, so that the session bus still knows it.
+        command += ["--user", f"--map-user={os.getuid()}", f"--map-group={os.getgid()}"]
+    # --kill-child: Orca and all it started end with unshare.
+    command += ["--pid", "--fork", "--mount-proc", "--kill-child"]
+    # Proof that it holds: the launcher's own search finds nothing inside.
+    try:
+        probe = subprocess.run(command + ["pgrep", "-c", "-u", str(os.getuid()), "-x", "orca"],
+                               capture_output=True, text=True, timeout=10)
+    except subprocess.TimeoutExpired:
+        return [], "unshare did not answer within 10 s"
+    if probe.stdout.strip() == "0":
+        return command, None
+    why = (probe.stderr.strip() or probe.stdout.strip()).splitlines()
+    return [], why[-1] if why else f"unshare ended with exit code {probe.returncode}"
+
+
+def take_turn():
+    """Waits until no other run of this test on the machine has Orca running;
+    answers the lock held until this test ends."""
+    lock = open(os.path.join(tempfile.gettempdir(), "refval-orca.lock"), "w")
+    deadline = time.monotonic() + TURN
+    while True:
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            return lock
+        except BlockingIOError:
+            if time.monotonic() > deadline:
+                fail(f"another run of Orca kept its turn for over {TURN} s", [])
+            time.sleep(0.5)
+
+
+def skip(message):
+    print("SKIPPED:", message)
+    sys.exit(SKIPPED)
 
 
 def fail(message, spoken):
@@ -216,22 +304,22 @@ def end(process):
 def main():
     front, target = sys.argv[1], sys.argv[2]
     start = {"qt": start_qt, "page": start_page}[front]
-    # One run at a time on this machine; another's waits its turn.
-    lock = open(os.path.join(tempfile.gettempdir(), "refval-orca.lock"), "w")
-    deadline = time.monotonic() + TURN
-    while True:
-        try:
-            fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-            break
-        except BlockingIOError:
-            if time.monotonic() > deadline:
-                fail(f"another run of Orca kept its turn for over {TURN} s", [])
-            time.sleep(0.5)
+    if shutil.which("orca") is None:
+        skip("Orca is not installed (Debian's package orca)")
+    command, why = apart()
+    if not command:
+        # Orca beside every other process: one run at a time on this
+        # machine, and none while the user has another Orca.
+        lock = take_turn()  # noqa: F841 (held until the test ends)
+        others = other_orcas()
+        if others:
+            skip(f"another Orca of this user runs (process {', '.join(others)}),"
+                 f" and Orca cannot run apart from it here: {why}")
     work = tempfile.mkdtemp(prefix="refval-speech-")
     os.environ["HOME"] = work
     # The program's toolkit speaks to screen readers once one is running;
     # Orca says so on the accessibility bus before the program starts.
-    orca = Orca(work)
+    orca = Orca(work, command)
     program = None
     try:
         orca.say_then("that it is on", r"^Screen reader on\.$")
