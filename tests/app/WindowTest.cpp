@@ -112,6 +112,11 @@ private slots:
         // Once the window manager has framed it.
         QTRY_VERIFY(window->frameGeometry() != window->geometry());
         const QRect area = window->screen()->availableGeometry();
+        // Under a panel (tests/app/under-a-panel.sh) the work area starts
+        // below it, and the window's place is reckoned in that.
+        if (const char* panel = std::getenv("REFVAL_TEST_PANEL_HEIGHT")) {
+            QCOMPARE(area.top(), std::atoi(panel));
+        }
         const QRect frame = window->frameGeometry();
         const QString where = Describe(frame) + " on " + Describe(area);
         // At its stored place where its whole frame fits there; moved the
