@@ -633,6 +633,109 @@ void CheckResultsAreTold(const Program& p) {
     for (int i = 0; i < 4; ++i) SetTextOf(p.edit[i], was[i]);
 }
 
+// A rectangle's pixels as 32-bit BGRX values, read from `source` at x, y.
+std::vector<DWORD> PixelsOf(HDC source, int x, int y, int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(source);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    std::vector<DWORD> pixels;
+    if (bitmap != nullptr) {
+        HGDIOBJ previous = SelectObject(dc, bitmap);
+        BitBlt(dc, 0, 0, width, height, source, x, y, SRCCOPY);
+        GdiFlush();
+        const auto* first = static_cast<const DWORD*>(bits);
+        pixels.assign(first, first + static_cast<std::size_t>(width) * height);
+        SelectObject(dc, previous);
+        DeleteObject(bitmap);
+    }
+    DeleteDC(dc);
+    return pixels;
+}
+
+// The system's icon `name`, drawn at width x height on `background` (BGRX),
+// as an icon control draws it.
+std::vector<DWORD> SystemIcon(const wchar_t* name, int width, int height, DWORD background) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    HBRUSH brush = CreateSolidBrush(
+        RGB((background >> 16) & 0xFF, (background >> 8) & 0xFF, background & 0xFF));
+    const RECT all{0, 0, width, height};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    DrawIconEx(dc, 0, 0, LoadIconW(nullptr, name), width, height, 0, nullptr, DI_NORMAL);
+    std::vector<DWORD> pixels = PixelsOf(dc, 0, 0, width, height);
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// How many of two pictures' pixels differ visibly, in hundredths.
+int PercentDiffering(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
+    if (a.empty() || a.size() != b.size()) return 100;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        for (int shift : {0, 8, 16}) {
+            const int x = static_cast<int>((a[i] >> shift) & 0xFF);
+            const int y = static_cast<int>((b[i] >> shift) & 0xFF);
+            if (std::abs(x - y) > 48) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return static_cast<int>(differing * 100 / a.size());
+}
+
+// The error box shows the system's stop icon, the one Windows gives errors,
+// not the warning's or the information's: read back from the screen where
+// the box's icon control stands, against each icon drawn as it draws it.
+void CheckTheBoxShowsTheStopIcon(HWND box) {
+    std::vector<HWND> children;
+    EnumChildWindows(box, CollectChild, reinterpret_cast<LPARAM>(&children));
+    HWND icon = nullptr;
+    for (HWND child : children) {
+        if (ClassOf(child) == L"Static" && IsWindowVisible(child) &&
+            (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+            icon = child;
+        }
+    }
+    Check(icon != nullptr, "the error box shows an icon");
+    if (icon == nullptr) return;
+    RECT r{};
+    GetWindowRect(icon, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    int stop = 100, warning = 100, information = 100;
+    // Until the box has painted it.
+    WaitFor([&] {
+        HDC screen = GetDC(nullptr);
+        const std::vector<DWORD> shown = PixelsOf(screen, r.left, r.top, width, height);
+        ReleaseDC(nullptr, screen);
+        if (shown.empty()) return false;
+        // A corner of the icon is transparent: the box's own background.
+        const DWORD background = shown.front();
+        stop = PercentDiffering(shown, SystemIcon(IDI_HAND, width, height, background));
+        warning = PercentDiffering(shown, SystemIcon(IDI_EXCLAMATION, width, height, background));
+        information = PercentDiffering(shown, SystemIcon(IDI_ASTERISK, width, height, background));
+        return stop <= 5;
+    });
+    Check(stop <= 5 && stop < warning && stop < information,
+          "the error box shows the stop icon: " + std::to_string(stop) + "% of its " +
+              std::to_string(width) + "x" + std::to_string(height) + " pixels differ from it, " +
+              std::to_string(warning) + "% from the warning's, " + std::to_string(information) +
+              "% from the information's");
+}
+
 std::wstring Directory(const std::wstring& path) {
     return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
@@ -684,6 +787,7 @@ int wmain(int argc, wchar_t* argv[]) {
     Check(WaitFor([&] { return (box = p.ErrorBox()) != nullptr; }), "a bad number opens a box");
     if (box != nullptr) {
         Check(TextOf(box) == L"Refval", "the box is captioned with the program's title");
+        CheckTheBoxShowsTheStopIcon(box);
         Check(TextOf(GetDlgItem(box, 0xFFFF)) == L"'Edit1' is not a valid integer value.",
               "the box says which text is not a number");
         Check(GetDlgItem(box, IDOK) != nullptr && GetDlgItem(box, IDCANCEL) == nullptr,
