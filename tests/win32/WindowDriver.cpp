@@ -736,6 +736,38 @@ void CheckTheBoxShowsTheStopIcon(HWND box) {
               "% from the information's");
 }
 
+// Pasted with Ctrl+V, a text longer than an edit control takes by default
+// (32,767 characters on Windows, 30,000 under Wine) arrives whole: the
+// program's edits have no limit. A text set by WM_SETTEXT would not show it,
+// as no limit applies to that.
+void CheckALongPasteArrivesWhole(const Program& p) {
+    const std::wstring pasted = L"1" + std::wstring(39'999, L'0');
+    const std::wstring was = TextOf(p.edit[0]);
+    bool onClipboard = false;
+    if (WaitFor([] { return OpenClipboard(nullptr) != FALSE; }, 2000)) {
+        EmptyClipboard();
+        const std::size_t bytes = (pasted.size() + 1) * sizeof(wchar_t);
+        if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+            std::copy_n(pasted.c_str(), pasted.size() + 1,
+                        static_cast<wchar_t*>(GlobalLock(memory)));
+            GlobalUnlock(memory);
+            onClipboard = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+            if (!onClipboard) GlobalFree(memory);
+        }
+        CloseClipboard();
+    }
+    Check(onClipboard, "40,000 characters are put on the clipboard");
+    Check(Activate(p), "the window can be made active for the paste");
+    // Reached by Tab, Edit1 selects its whole text, which the paste replaces.
+    for (int tab = 0; tab < 5 && p.Focused() != p.edit[0]; ++tab) Keys({VK_TAB});
+    Check(p.Focused() == p.edit[0], "Tab reaches Edit1");
+    Chord(VK_CONTROL, 'V');
+    WaitFor([&] { return TextOf(p.edit[0]).size() == pasted.size(); });
+    Check(TextOf(p.edit[0]) == pasted, "Ctrl+V pastes all of 40,000 characters into an edit, not " +
+                                           std::to_string(TextOf(p.edit[0]).size()));
+    SetTextOf(p.edit[0], was);
+}
+
 std::wstring Directory(const std::wstring& path) {
     return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
@@ -974,6 +1006,7 @@ int wmain(int argc, wchar_t* argv[]) {
     SetTextOf(p.edit[0], L"2");
     Keys({VK_SPACE});
     Check(WaitFor([&] { return TextOf(p.edit[2]) == L"10"; }), "Space presses the focused button");
+    CheckALongPasteArrivesWhole(p);
 
     // Maximised: bigger, every control where it was.
     const POINT before = p.Position(p.edit[3]);
