@@ -7,10 +7,11 @@ RUN_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-co
               qt6-translations-l10n)
 
 # To build and run every test and benchmark as well.
+# clang-format checks the code's layout against .clang-format.
 # A screen reader (Orca) and AT-SPI from outside: a session bus, the
 # accessibility bus and its Python client. The icons and the screenshot,
 # made again by the tests: librsvg2-bin, imagemagick.
-TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev
+TEST_PACKAGES=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-dev
                xvfb xauth openbox xdotool x11-utils x11-xserver-utils
                desktop-file-utils appstream dpkg-dev lintian python3-debian weston qt6-wayland
                orca at-spi2-core dbus-daemon python3-pyatspi librsvg2-bin imagemagick python3)
