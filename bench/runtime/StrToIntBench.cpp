@@ -3,12 +3,19 @@
 // The short texts run in batches of all lengths 1 to 10 (decimal) or 1 to 8
 // (hexadecimal), so a figure is the time of one pass over the batch. The long
 // text is a million-character number, to show that time grows linearly.
+// After the figures, each goal with the figure it is judged by and its
+// verdict, met or missed: StrToInt within 1.25 times std::from_chars per call
+// on the short texts, and linear on the long one. Exits 0 either way: the
+// figures are for reading; a missed goal is no failure of the command.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,3 +115,66 @@ BENCHMARK(BM_Hex_FromChars);
 BENCHMARK(BM_Hex_Strtol);
 BENCHMARK(BM_Long_StrToInt)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Complexity();
 BENCHMARK(BM_Long_FromChars)->RangeMultiplier(10)->Range(1'000, 1'000'000)->Complexity();
+
+namespace {
+
+// Prints as the console does, and keeps each run's time per iteration by name.
+class KeepingReporter : public benchmark::ConsoleReporter {
+public:
+    // In colour on a terminal only, as the library's own main does.
+    KeepingReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& reports) override {
+        for (const Run& run : reports) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(reports);
+    }
+
+    // The time of a run, in the unit the console printed it in; 0 when it did not run.
+    double Of(const std::string& name) const {
+        const auto found = seconds.find(name);
+        return found == seconds.end() ? 0.0 : found->second;
+    }
+
+private:
+    std::map<std::string, double> seconds;
+};
+
+const char* Verdict(bool met) {
+    return met ? "met" : "missed";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    KeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\ngoals:\n");
+    for (const char* kind : {"Decimal", "Hex"}) {
+        const double ours = reporter.Of(std::string("BM_") + kind + "_StrToInt");
+        const double theirs = reporter.Of(std::string("BM_") + kind + "_FromChars");
+        if (ours <= 0 || theirs <= 0) continue;  // filtered out
+        const double ratio = ours / theirs;
+        std::printf(
+            "  %-11s StrToInt at %.2f times std::from_chars per call "
+            "(goal: at most 1.25): %s\n",
+            kind[0] == 'D' ? "decimal:" : "hex:", ratio, Verdict(ratio <= 1.25));
+    }
+    // Linear: a character costs at a million characters what it costs at ten
+    // thousand, give or take the machine's noise (at most 1.5 times).
+    const double small = reporter.Of("BM_Long_StrToInt/10000") / 10'000;
+    const double large = reporter.Of("BM_Long_StrToInt/1000000") / 1'000'000;
+    if (small > 0 && large > 0) {
+        std::printf(
+            "  %-11s a character of a million takes %.2f times one of ten thousand "
+            "(goal: linear, at most 1.5): %s\n",
+            "long text:", large / small, Verdict(large / small <= 1.5));
+    }
+    return 0;
+}
