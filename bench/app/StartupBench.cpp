@@ -2,7 +2,9 @@
 //
 // Starts the program and the bare Qt window in turn, RUNS times each (21 by
 // default), and prints for each the median time from exec to its first frame
-// and the median peak resident memory, and their ratios. Run it on a display:
+// and the median peak resident memory, and their ratios, each against its
+// goal (ours at most 1.05 times the bare window's) with the verdict, met or
+// missed. Exits 0 either way, once both have started. Run it on a display:
 // tools/with-x-server startup_bench ...
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -89,7 +91,15 @@ int main(int argc, char* argv[]) {
     std::printf("%-10s %12s %14s\n", "", "first frame", "peak memory");
     std::printf("%-10s %9.1f ms %10ld KiB\n", "ours", ourMs, ourKiB);
     std::printf("%-10s %9.1f ms %10ld KiB\n", "bare Qt", bareMs, bareKiB);
-    std::printf("%-10s %12.3f %14.3f\n", "ratio", ourMs / bareMs,
-                static_cast<double>(ourKiB) / static_cast<double>(bareKiB));
+    const double timeRatio = ourMs / bareMs;
+    const double memoryRatio = static_cast<double>(ourKiB) / static_cast<double>(bareKiB);
+    std::printf("%-10s %12.3f %14.3f\n", "ratio", timeRatio, memoryRatio);
+    constexpr double kGoal = 1.05;
+    const auto verdict = [](double ratio) { return ratio <= kGoal ? "met" : "missed"; };
+    std::printf("\ngoals:\n");
+    std::printf("  first frame: %.3f times the bare window's (goal: at most %.2f): %s\n", timeRatio,
+                kGoal, verdict(timeRatio));
+    std::printf("  peak memory: %.3f times the bare window's (goal: at most %.2f): %s\n",
+                memoryRatio, kGoal, verdict(memoryRatio));
     return 0;
 }
