@@ -3,8 +3,10 @@
 
 # To build and run the program.
 # Qt's translations give its own texts (an edit's menu) the desktop's language.
-RUN_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-core
-              qt6-translations-l10n)
+# libxkbcommon-dev: Qt's CMake files look for it on every configure (for a
+# part of Qt the program does not use) and print "Could NOT find XKB" without.
+RUN_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libxkbcommon-dev
+              fonts-dejavu-core qt6-translations-l10n)
 
 # To build and run every test and benchmark as well.
 # clang-format checks the code's layout against .clang-format.
