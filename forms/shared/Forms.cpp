@@ -1,13 +1,13 @@
-// The application, the form and the platform: every rule of the form library
-// that is not a control's, the same on every backend.
+// The application, the form and the platform: a form made from its layout
+// and placed on the screen, the program's title, its start and end, and the
+// error box, the same on every backend.
 #include "forms/Forms.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdio>
 #include <exception>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "forms/StdCtrls.h"
 #include "native/Native.h"
@@ -61,27 +61,6 @@ Platform::~Platform() {
     gPlatform = nullptr;
 }
 
-TComponent::TComponent(TComponent* Owner) : owner_(Owner) {
-    if (owner_ != nullptr) owner_->components_.push_back(this);
-}
-
-TComponent::~TComponent() {
-    DestroyComponents();
-    if (owner_ != nullptr) std::erase(owner_->components_, this);
-}
-
-void TComponent::DestroyComponents() {
-    // Each component takes itself off the list as it goes.
-    while (!components_.empty()) delete components_.back();
-}
-
-TComponent* TComponent::FindComponent(std::string_view Name) const {
-    for (TComponent* component : components_) {
-        if (component->Name() == Name) return component;
-    }
-    return nullptr;
-}
-
 // Each event goes through the dispatch, as a handler's would: whatever the
 // library does for it may fail in the toolkit.
 class TForm::Events final : public native::WindowEvents {
@@ -93,11 +72,7 @@ public:
     }
 
     void Deactivated() override {
-        Dispatch(&form_, [this] {
-            for (TWinControl* control : form_.TabList()) {
-                if (control->Focused()) form_.lastFocused_ = control;
-            }
-        });
+        Dispatch(&form_, [this] { form_.RememberFocus(); });
     }
 
     void FocusArrived() override {
@@ -115,10 +90,11 @@ private:
 };
 
 TForm::TForm(TComponent* Owner, const TFormLayout& Layout)
-    : TComponent(Owner),
+    : TWinContainer(Owner),
       layout_(Layout),
       events_(std::make_unique<Events>(*this)),
       native_(ThePlatform().CreateTopLevel(*events_)) {
+    SetNative(*native_);
     try {
         native_->SetColor(Layout.Color);
         native_->SetCaption(Layout.Caption);
@@ -215,7 +191,7 @@ void TForm::CreateControls(const TFormLayout& Layout) {
     }
     std::stable_sort(tabbed.begin(), tabbed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [order, control] : tabbed) tabList_.push_back(control);
+    for (const auto& [order, control] : tabbed) AppendToTabOrder(control);
     for (const auto& [label, name] : naming) {
         auto* named = dynamic_cast<TWinControl*>(FindComponent(name));
         if (named == nullptr) MissingComponent(name);
@@ -240,39 +216,7 @@ void TForm::ShowIn(native::ShowState State) {
     native_->Show(State);
     // A window that was not activated gets its first focus when it is.
     if (State == native::ShowState::MinimizedNoActivate) return;
-    for (TWinControl* control : tabList_) {
-        if (control->Focused()) return;
-    }
-    if (!tabList_.empty()) tabList_.front()->SetFocus();
-}
-
-void TForm::GiveFocusBack() {
-    for (TWinControl* control : tabList_) {
-        if (control == lastFocused_) {
-            control->Native().Focus();
-            return;
-        }
-    }
-    if (!tabList_.empty()) tabList_.front()->SetFocus();
-}
-
-void TForm::MoveInTabOrder(TWinControl* Control, int TabOrder) {
-    std::erase(tabList_, Control);
-    // Out of range is the nearest end of the list.
-    const auto at =
-        std::clamp<std::ptrdiff_t>(TabOrder, 0, static_cast<std::ptrdiff_t>(tabList_.size()));
-    tabList_.insert(tabList_.begin() + at, Control);
-    UpdateTabOrder();
-}
-
-// It leaves the tab order, and no label names it any more.
-void TForm::ControlGone(const TWinControl* Control) {
-    std::erase(tabList_, Control);
-    if (lastFocused_ == Control) lastFocused_ = nullptr;
-    for (TComponent* component : Components()) {
-        auto* label = dynamic_cast<TLabel*>(component);
-        if (label != nullptr && label->FocusControl() == Control) label->SetFocusControl(nullptr);
-    }
+    FocusFirst();
 }
 
 void TForm::Close() {
@@ -284,21 +228,10 @@ bool TForm::Visible() const {
     return native_->Visible();
 }
 
-void TForm::UpdateTabOrder() {
-    std::vector<native::Control*> order;
-    for (TWinControl* control : tabList_) {
-        for (TComponent* component : Components()) {
-            auto* label = dynamic_cast<TLabel*>(component);
-            if (label != nullptr && label->FocusControl() == control) {
-                order.push_back(&label->Native());
-            }
-        }
-        order.push_back(&control->Native());
-    }
-    native_->SetOrder(order);
-}
-
 TApplication::TApplication() : TComponent(nullptr) {
+    SetExceptionHandler([](TObject* Sender) {
+        if (Application != nullptr) Application->HandleException(Sender);
+    });
     const native::Platform& platform = ThePlatform();
     title_ = text::TitleFromFileName(
         text::FileNameOf(platform.ProgramPath(), platform.PathSeparators()));
@@ -306,6 +239,7 @@ TApplication::TApplication() : TComponent(nullptr) {
 
 TApplication::~TApplication() {
     DestroyComponents();
+    SetExceptionHandler(nullptr);
 }
 
 void TApplication::Initialize() {
@@ -357,99 +291,6 @@ std::string ErrorBoxText(std::string_view Message) {
     // UTF-8 sorts after ".", as the character itself does.
     if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
     return text;
-}
-
-namespace {
-
-// The edits whose texts the running handler set, in the order first set;
-// none while no handler runs.
-std::vector<TEdit*>* gSetByHandler = nullptr;
-
-// What a screen reader says of a changed edit: the caption of the label
-// that names it, then its text, as the window shows them side by side.
-std::string SpokenAs(const TEdit& Edit) {
-    std::string spoken;
-    for (const TComponent* component : Edit.Owner()->Components()) {
-        const auto* label = dynamic_cast<const TLabel*>(component);
-        if (label != nullptr && label->FocusControl() == &Edit) spoken = label->Caption();
-    }
-    const std::string text = Edit.Text();
-    if (!spoken.empty() && !text.empty()) spoken += ' ';
-    return spoken + text;
-}
-
-// Each form tells its own changed edits, together, in the order they were
-// set: "RefA 35, ValB 9".
-void AnnounceChanges(const std::vector<TEdit*>& Changed) {
-    std::vector<const TComponent*> owners;
-    for (const TEdit* edit : Changed) {
-        if (std::find(owners.begin(), owners.end(), edit->Owner()) == owners.end())
-            owners.push_back(edit->Owner());
-    }
-    for (const TComponent* form : owners) {
-        std::string text;
-        std::vector<native::Control*> controls;
-        for (TEdit* edit : Changed) {
-            if (edit->Owner() != form) continue;
-            if (!text.empty()) text += ", ";
-            text += SpokenAs(*edit);
-            controls.push_back(&edit->Native());
-        }
-        static_cast<const TForm*>(form)->Native().Announce(text, controls);
-    }
-}
-
-// Collects what the outermost running handler sets; a handler run from
-// another's (a button's Click in a click) tells its changes with it.
-class SetByHandler {
-public:
-    SetByHandler() : outermost_(gSetByHandler == nullptr) {
-        if (outermost_) gSetByHandler = &changed_;
-    }
-    ~SetByHandler() {
-        if (outermost_) gSetByHandler = nullptr;
-    }
-    SetByHandler(const SetByHandler&) = delete;
-    SetByHandler& operator=(const SetByHandler&) = delete;
-
-    void Announce() {
-        if (!outermost_) return;
-        gSetByHandler = nullptr;
-        AnnounceChanges(changed_);
-    }
-
-private:
-    bool outermost_;
-    std::vector<TEdit*> changed_;
-};
-
-}  // namespace
-
-void TextSetByProgram(TEdit& Edit) {
-    if (gSetByHandler == nullptr) return;
-    if (std::find(gSetByHandler->begin(), gSetByHandler->end(), &Edit) == gSetByHandler->end())
-        gSetByHandler->push_back(&Edit);
-}
-
-void EditGone(const TEdit& Edit) {
-    if (gSetByHandler != nullptr) std::erase(*gSetByHandler, &Edit);
-}
-
-void Dispatch(TObject* Sender, const std::function<void()>& Handler) {
-    // The results of a handler that failed are not told: its error box is.
-    SetByHandler changes;
-    try {
-        Handler();
-        changes.Announce();
-    } catch (...) {
-        try {
-            if (Application != nullptr) Application->HandleException(Sender);
-        } catch (...) {
-            // Not even the error box could be shown; the event loop still
-            // must not see the exception.
-            std::fputs("error: an error occurred and could not be shown\n", stderr);
-        }
-    }
 }
 
 }  // namespace forms

@@ -10,6 +10,7 @@
 
 #include "ErrorBoxWatcher.h"
 #include "Row.h"
+#include "forms/Forms.h"
 #include "forms/StdCtrls.h"
 #include "qt/QtNative.h"
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SysUtils.h"
+#include "forms/Controls.h"
 #include "forms/FormLayout.h"
 #include "forms/Scaling.h"
 
@@ -24,50 +25,10 @@ class Window;
 enum class ShowState : int;
 }  // namespace native
 
-class TObject {
-public:
-    TObject() = default;
-    TObject(const TObject&) = delete;
-    TObject& operator=(const TObject&) = delete;
-    virtual ~TObject() = default;
-};
-
-// A handler of an event, given the object the event happened to.
-using TNotifyEvent = std::function<void(TObject* Sender)>;
-
-// A component belongs to its owner, which destroys it when it is destroyed
-// itself: the application owns its forms, a form its controls.
-class TComponent : public TObject {
-public:
-    explicit TComponent(TComponent* Owner);
-    ~TComponent() override;
-
-    TComponent* Owner() const { return owner_; }
-    const std::string& Name() const { return name_; }
-    virtual void SetName(std::string Name) { name_ = std::move(Name); }
-
-    // The owned component of that name, or nullptr.
-    TComponent* FindComponent(std::string_view Name) const;
-    // What this component owns, oldest first.
-    const std::vector<TComponent*>& Components() const { return components_; }
-
-protected:
-    // Destroys what this component owns, newest first. Called by owners
-    // whose native window must outlive the components inside it.
-    void DestroyComponents();
-
-private:
-    TComponent* owner_;
-    std::string name_;
-    std::vector<TComponent*> components_;
-};
-
-class TWinControl;
-
 // A form: a top-level window, created from its stored layout with all its
 // controls, then adapted to the screen (font by density, sizes by measured
 // text height). Created invisible.
-class TForm : public TComponent {
+class TForm : public TWinContainer {
 public:
     TForm(TComponent* Owner, const TFormLayout& Layout);
     ~TForm() override;
@@ -81,14 +42,6 @@ public:
     void Close();
     bool Visible() const;
 
-    // The controls that take the focus with Tab, in tab order.
-    const std::vector<TWinControl*>& TabList() const { return tabList_; }
-    // Re-applies the tab order after a control's TabOrder has changed.
-    void UpdateTabOrder();
-
-    // The toolkit's window, for the backend's own tests and tools.
-    native::Window& Native() const { return *native_; }
-
 protected:
     // The owned component of that name and kind; a layout that lacks it is a
     // programming error, reported at creation.
@@ -101,7 +54,6 @@ protected:
 
 private:
     friend class TApplication;  // shows the main form as the program was started
-    friend class TWinControl;   // tells of its moves in the tab order, and of its end
     class Events;
 
     void CreateControls(const TFormLayout& Layout);
@@ -110,17 +62,11 @@ private:
     TextHeightScale SetFontFor(int PixelsPerInch);
     void Arrange(const TextHeightScale& Scale, int Left, int Top);
     void ShowIn(native::ShowState State);
-    void GiveFocusBack();
-    // The form alone keeps its tab list and what it remembers of the focus.
-    void MoveInTabOrder(TWinControl* Control, int TabOrder);
-    void ControlGone(const TWinControl* Control);
     [[noreturn]] static void MissingComponent(std::string_view Name);
 
     TFormLayout layout_;  // its data lives as long as the program
     std::unique_ptr<Events> events_;
     std::unique_ptr<native::Window> native_;
-    std::vector<TWinControl*> tabList_;
-    TWinControl* lastFocused_ = nullptr;  // given back when the window comes back
 };
 
 class TApplication : public TComponent {
@@ -177,12 +123,6 @@ extern TApplication* Application;
 // The text the error box shows for a message: the message, with "." added
 // when its last character sorts after ".".
 std::string ErrorBoxText(std::string_view Message);
-
-// Runs what an event does, the way every event from the toolkit reaches the
-// library and the program's handlers: an exception leaving it goes to
-// Application->HandleException and no further, so none ever crosses the
-// toolkit's frames.
-void Dispatch(TObject* Sender, const std::function<void()>& Handler);
 
 // The start-up and shut-down of the form library and of the toolkit below.
 // Takes only the program's own name from the command line. Where no display
