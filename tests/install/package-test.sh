@@ -3,9 +3,10 @@
 #
 # Makes the Debian package, checks that it depends on the libraries the
 # program links (found by dpkg-shlibdeps), that apt can install it here, that
-# lintian finds nothing to say about it, that its changelog and machine-readable
-# copyright file are right, and that the program it holds opens its window and
-# works (the program test, on the packaged program).
+# lintian finds nothing to say about it, that its changelog (and the one at
+# the top, CHANGELOG.md) and machine-readable copyright file are right, and
+# that the program it holds opens its window and works (the program test, on
+# the packaged program).
 set -uo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -46,6 +47,9 @@ doc=$work/root/usr/share/doc/refval
 version=$(dpkg-deb -f "$deb" Version 2>/dev/null)
 check "its changelog's latest entry is its version, $version" \
     test "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$version"
+# The users' changelog at the top names the same latest version.
+latest=$(sed -n 's/^## \([0-9][^ ]*\).*/\1/p' "$here/../../CHANGELOG.md" | head -n 1)
+check "CHANGELOG.md's latest version is $version too, not '$latest'" test "$latest" = "$version"
 check "its copyright file gives LICENSE's terms, machine-readably" \
     /usr/bin/python3 "$here/check-copyright.py" "$doc/copyright" "$here/../../LICENSE"
 check "the packaged program works" \
