@@ -2,8 +2,10 @@
 // the accessibility interface as dictation tools do: the time the field
 // takes to show it, the memory it takes, what it costs while the user does
 // nothing with the caret in the field, and the time from a click to the
-// error box on the screen. Run it on a display: tools/with-x-server
-// BIG_INPUT_BENCH.
+// error box on the screen; and one key typed at the end of it. Each figure
+// is printed against its goal with a verdict. Run it on a display, with the
+// accessibility bridge on as a screen reader's user has it:
+// dbus-run-session -- tools/with-x-server BIG_INPUT_BENCH.
 #include <sys/resource.h>
 
 #include <QAccessible>
@@ -59,15 +61,19 @@ long PeakKiB() {
 }
 
 struct Figures {
-    double shown, idleCpu, clickToBox;
+    double shown, idleCpu, key, clickToBox;
     long peakKiB;
 };
+
+const char* Verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
 
 enum class Route { Paste, Accessibility };
 
 Figures Measure(QLineEdit* edit, std::size_t characters, int runs, Route route) {
     const QString text = QString(qsizetype(characters) - 1, u'x') + u'9';
-    std::vector<double> shown, clickToBox;
+    std::vector<double> shown, keys, clickToBox;
     double idle = 0;
     for (int run = 0; run < runs; ++run) {
         // The window active again after the last run's box, the caret in
@@ -105,6 +111,18 @@ Figures Measure(QLineEdit* edit, std::size_t characters, int runs, Route route) 
         Spin(2000);
         idle = std::max(idle, (CpuSeconds() - before) / 2.0 * 100.0);
 
+        // One character typed at the end, and drawn.
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+        QApplication::sendEvent(edit, &end);
+        edit->repaint();
+        clock.restart();
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(edit, &key);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(edit, &release);
+        edit->repaint();
+        keys.push_back(clock.nsecsElapsed() / 1e6);
+
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -120,12 +138,15 @@ Figures Measure(QLineEdit* edit, std::size_t characters, int runs, Route route) 
         clock.restart();
         Form1->Button1->Click();
     }
-    return {Median(shown), idle, Median(clickToBox), PeakKiB()};
+    return {Median(shown), idle, Median(keys), Median(clickToBox), PeakKiB()};
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // The accessibility bridge on, as for a screen reader's user, whose
+    // tools are told of every change of the text.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
     forms::Platform platform(argc, argv);
     forms::Application->CreateForm(Form1);
     Form1->Show();
@@ -135,8 +156,10 @@ int main(int argc, char* argv[]) {
     auto* edit = static_cast<QLineEdit*>(forms::qt::WidgetOf(Form1->Edit1->Native()));
     std::printf("at start: peak resident memory %ld KiB\n", PeakKiB());
     std::printf(
-        "goals: drawn within 1000 ms, idle below 2 %% of a core, the error box within "
-        "500 ms, peak below 300 MB = 307200 KiB (the peak is the process's so far)\n");
+        "goals: drawn within 1000 ms, idle below 2 %% of a core, a key at the end within "
+        "100 ms, the error box within 500 ms, peak below 300 MB = 307200 KiB (the peak is "
+        "the process's so far)\n");
+    int missed = 0;
 
     struct Case {
         std::size_t characters;
@@ -149,13 +172,23 @@ int main(int argc, char* argv[]) {
                         route == Route::Paste ? "pasted with Ctrl+V"
                                               : "set through the accessibility interface",
                         c.runs);
-            std::printf("  to drawn                     %8.1f ms\n", f.shown);
-            std::printf("  idle, the caret in the field %8.1f %% of a core\n", f.idleCpu);
-            std::printf("  click to error box on screen %8.1f ms\n", f.clickToBox);
-            std::printf("  peak resident memory         %8ld KiB\n", f.peakKiB);
+            const bool met[] = {f.shown <= 1000, f.idleCpu < 2, f.key <= 100, f.clickToBox <= 500,
+                                f.peakKiB < 307200};
+            for (const bool m : met) missed += m ? 0 : 1;
+            std::printf("  to drawn                     %8.1f ms           %s\n", f.shown,
+                        Verdict(met[0]));
+            std::printf("  idle, the caret in the field %8.1f %% of a core  %s\n", f.idleCpu,
+                        Verdict(met[1]));
+            std::printf("  a key at the end, drawn      %8.1f ms           %s\n", f.key,
+                        Verdict(met[2]));
+            std::printf("  click to error box on screen %8.1f ms           %s\n", f.clickToBox,
+                        Verdict(met[3]));
+            std::printf("  peak resident memory         %8ld KiB          %s\n", f.peakKiB,
+                        Verdict(met[4]));
             std::printf("  the field holds %zu characters\n", Form1->Edit1->Text().size());
         }
     }
+    std::printf("%d of %d goals missed\n", missed, 5 * 6);
     delete Form1;
     return 0;
 }
