@@ -1,28 +1,105 @@
 // The edit field on Qt: Qt's own QLineEdit, whatever the length of its text,
-// that selects its text when reached by the keyboard.
+// that selects its text when reached by the keyboard, and that draws and
+// maps to the pointer only the part of its text that is on the screen.
 #pragma once
 
+#include <QBasicTimer>
+#include <QElapsedTimer>
+#include <QFont>
 #include <QLineEdit>
+#include <QPoint>
+#include <QString>
+#include <QTextLayout>
+#include <memory>
+#include <vector>
 
 #include "native/Native.h"
 
 namespace forms::qt {
 
-// Every way text reaches a field (keys, the menu, the mouse, drops, input
-// methods, undo, the accessibility interface) acts on its whole text only
-// if one model holds it all: here that model is QLineEdit's own. A field
-// that showed and edited a part of a long text had to mirror every one of
-// those routes and lost text on those it missed; a long text costs time
-// instead (see bench/app/BigInputBench.cpp).
+// Why this design. Every way text reaches a field (keys, the menu, the
+// mouse, drops, input methods, undo, the accessibility interface) acts on
+// its whole text only if one model holds it all: that model stays
+// QLineEdit's own, so that each of those routes keeps doing exactly what
+// Qt's line edit does. What QLineEdit gets wrong on a long text is its
+// geometry: it lays the whole text out as one line in coordinates that run
+// out past about 2^23 pixels (some 1.2M characters), so that it showed a
+// part of the text far from the caret and mapped clicks to the wrong
+// character; and it measured the whole text on each paint, the caret's
+// blink included (a second and a half at 10M characters, a full core while
+// the user did nothing).
+//
+// So the field keeps the line edit's model and its every event, and takes
+// over only what depends on where a character stands on the screen: the
+// paint, the pointer's press, move and double click, the drop's position,
+// and the input method's rectangles and point queries. It works out the
+// horizontal scroll as QLineEdit does, from the caret's position in the
+// whole line (by the same rule and rounding, so that below QLineEdit's
+// limit both show the same pixels and a point lands on the same
+// character), but finds positions in the whole line from a table of
+// character widths summed by blocks, and lays out only the characters on
+// the screen. Its font skips shaping (and with it kerning) where the script
+// does not need it, so that a line's width is the sum of its characters'.
+//
+// Left to Qt, and so still costly on a huge text: each change lays out the
+// whole text again, a paste records an undo step per character, and the
+// accessibility interface's character rectangles come from QLineEdit's own
+// mapping. A field with its own model, undo, accessible text, input method
+// and drag and drop would remove those too; it was not built, as it must
+// equal QLineEdit on every route before it may replace it.
 class LineEdit : public QLineEdit {
+    Q_OBJECT
+
 public:
     LineEdit(QWidget* parent, native::ControlEvents& events);
+    ~LineEdit() override;
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    // What input methods ask of a point (through the meta-object, as
+    // QInputMethod::queryFocusObject does): the character there.
+    Q_INVOKABLE QVariant inputMethodQuery(Qt::InputMethodQuery query, QVariant argument) const;
 
 protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
+    class Widths;
+    struct Visible;
+
+    QRect TextRect() const;
+    Visible Lay(double from, double to) const;
+    int PositionAt(int x) const;
+    QRect CaretRect(int position) const;
+    void MoveCursor(int position, bool mark);
+    void RestartBlink();
+    void ForgetPreedit();
+
     native::ControlEvents& events_;
+    std::unique_ptr<Widths> widths_;
+    // The left edge of the shown part in the whole line, in pixels, as
+    // QLineEdit's own scroll: updated by each paint.
+    double scroll_ = 0;
+    bool blinkOn_ = true, dropCaret_ = false, inInputMethod_ = false;
+    QBasicTimer blink_, tripleClick_;
+    QPoint tripleClickAt_, pressedAt_;
+    // What an input method is composing at the caret.
+    QString preedit_;
+    int preeditCursor_ = 0;
+    bool preeditHidesCaret_ = false;
+    QList<QTextLayout::FormatRange> preeditFormats_;
 };
 
 }  // namespace forms::qt

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -172,6 +173,35 @@ QString RandomText(QRandomGenerator& random, qsizetype length) {
     }
     text.truncate(length);
     return text;
+}
+
+// Where two pictures differ: empty when they are the same.
+QString Difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return QString("sizes %1x%2 and %3x%4")
+            .arg(a.width())
+            .arg(a.height())
+            .arg(b.width())
+            .arg(b.height());
+    const QImage x = a.convertToFormat(QImage::Format_RGB32),
+                 y = b.convertToFormat(QImage::Format_RGB32);
+    QRect differ;
+    int count = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            if (x.pixel(column, row) != y.pixel(column, row)) {
+                differ |= QRect(column, row, 1, 1);
+                ++count;
+            }
+        }
+    }
+    if (count == 0) return {};
+    return QString("%1 pixels differ, within %2,%3 %4x%5")
+        .arg(count)
+        .arg(differ.x())
+        .arg(differ.y())
+        .arg(differ.width())
+        .arg(differ.height());
 }
 
 }  // namespace
@@ -545,6 +575,152 @@ private slots:
             QCOMPARE(ours.selectionEnd - ours.selectionStart, 200'000);
         else
             QVERIFY(ours.caret < 200'000);
+    }
+
+    // What the field shows, pixel for pixel, is what a plain line edit
+    // shows of the same text after the same keys, at every size where the
+    // plain one is right: the same part of the text, drawn the same.
+    void whatIsShownIsWhatAPlainLineEditShows_data() {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("a short text") << 5 << QStringList{};
+        QTest::newRow("1,500 characters, the caret at the end") << 1'500 << QStringList{};
+        QTest::newRow("1,500 characters, Home") << 1'500 << QStringList{"Home"};
+        QTest::newRow("200,000 characters, the caret at the end") << 200'000 << QStringList{};
+        QTest::newRow("200,000 characters, words back from the end")
+            << 200'000 << QStringList{"Ctrl+Left", "Ctrl+Left", "Ctrl+Left", "Ctrl+Left"};
+        QTest::newRow("200,000 characters, Home, then words on")
+            << 200'000 << QStringList{"Home", "Ctrl+Right", "Ctrl+Right", "Ctrl+Right"};
+        QTest::newRow("200,000 characters, a character typed in the middle")
+            << 200'000 << QStringList{"Home", "Ctrl+Right", "Ctrl+Right", "7", "7"};
+    }
+
+    void whatIsShownIsWhatAPlainLineEditShows() {
+        QFETCH(int, length);
+        QFETCH(QStringList, keys);
+        QRandomGenerator random{11};
+        Start(RandomText(random, length));
+        // Neither has the focus, so that no caret blinks into the pictures.
+        field->clearFocus();
+        for (QLineEdit* edit : {field, plain.get()}) {
+            edit->repaint();
+            for (const QString& key : keys) {
+                QTest::keySequence(edit, QKeySequence(key));
+                edit->repaint();
+            }
+        }
+        CompareFields("after the keys");
+        const QImage ours = field->grab().toImage(), theirs = plain->grab().toImage();
+        const QString difference = Difference(ours, theirs);
+        if (!difference.isEmpty()) {
+            ours.save("field-shown-ours.png");
+            theirs.save("field-shown-plain.png");
+            QFAIL(qPrintable("the fields show different pictures (" + difference +
+                             "): see field-shown-ours.png and field-shown-plain.png"));
+        }
+    }
+
+    // Past the length where a plain line edit goes wrong (about 1.2M
+    // characters), the field shows and maps the text's end as a plain line
+    // edit shows and maps a text of the same end alone: a point lands on
+    // the same character counted from the end, and the input method is
+    // told the same caret rectangle.
+    void aHugeTextShowsAndMapsItsEndAsAShortOne_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("a million characters") << 1'000'000;
+        QTest::newRow("two million characters") << 2'000'000;
+        QTest::newRow("ten million characters") << 10'000'000;
+    }
+
+    void aHugeTextShowsAndMapsItsEndAsAShortOne() {
+        QFETCH(int, length);
+        // Words of seven x's, then eight W's: the end laid out alone starts
+        // at a word, so that a word under the pointer is the same word.
+        QString whole;
+        whole.reserve(length);
+        while (whole.size() < length - 8) whole += "xxxxxxx ";
+        whole += "WWWWWWWW";
+        // The end laid out alone starts at least 400 characters before the
+        // end, after a whole number of 64 words: widths are in 64ths of a
+        // pixel, so that its glyphs stand at the same fractions of a pixel.
+        const int offset = (length - 400) / 512 * 512, kEnd = length - offset;
+        field->clearFocus();
+        form->Edit1->SetText(whole.toStdString());
+        plain->setText(whole.right(kEnd));
+        // Both scrolled to their end by a typed character.
+        for (QLineEdit* edit : {field, plain.get()}) {
+            edit->repaint();
+            QTest::keyClick(edit, Qt::Key_End);
+            QTest::keyClicks(edit, "a");
+            edit->repaint();
+        }
+        QCOMPARE(field->text().size(), length + 1);
+        QCOMPARE(field->text().right(kEnd + 1), plain->text());
+        const QImage ours = field->grab().toImage(), theirs = plain->grab().toImage();
+        const QString difference = Difference(ours, theirs);
+        if (!difference.isEmpty()) {
+            ours.save("field-end-ours.png");
+            theirs.save("field-end-plain.png");
+            QFAIL(qPrintable("the field does not show the text's end (" + difference +
+                             "): see field-end-ours.png and field-end-plain.png"));
+        }
+        QCOMPARE(field->inputMethodQuery(Qt::ImCursorRectangle).toRect(),
+                 plain->inputMethodQuery(Qt::ImCursorRectangle).toRect());
+
+        // The pointer at points across the field: each from the caret at
+        // the end, the field as drawn.
+        const int y = field->height() / 2, w = field->width();
+        const auto same = [&](const char* what, const std::function<void(QLineEdit*)>& act) {
+            for (QLineEdit* edit : {field, plain.get()}) {
+                QTest::keyClick(edit, Qt::Key_End);
+                edit->repaint();
+                act(edit);
+            }
+            const Row row(what);
+            QCOMPARE(field->cursorPosition(), offset + plain->cursorPosition());
+            QCOMPARE(field->hasSelectedText(), plain->hasSelectedText());
+            if (plain->hasSelectedText()) {
+                QCOMPARE(field->selectionStart(), offset + plain->selectionStart());
+                QCOMPARE(field->selectionEnd(), offset + plain->selectionEnd());
+            }
+            QCOMPARE(field->text().size() - offset, plain->text().size());
+            QCOMPARE(field->text().right(plain->text().size()), plain->text());
+        };
+        for (const int x : {4, w / 3, w / 2, w - 12}) {
+            same("a click", [&](QLineEdit* e) {
+                QTest::mouseClick(e, Qt::LeftButton, {}, {x, y});
+            });
+        }
+        same("a double click on a word", [&](QLineEdit* e) {
+            QTest::mouseDClick(e, Qt::LeftButton, {}, {w / 2, y});
+        });
+        same("a drag", [&](QLineEdit* e) {
+            QTest::mousePress(e, Qt::LeftButton, {}, {4, y});
+            QTest::mouseMove(e, {w / 2, y});
+            QTest::mouseRelease(e, Qt::LeftButton, {}, {w / 2, y});
+        });
+        same("a click, then Shift and a click", [&](QLineEdit* e) {
+            QTest::mouseClick(e, Qt::LeftButton, {}, {w - 12, y});
+            QTest::mouseClick(e, Qt::LeftButton, Qt::ShiftModifier, {w / 3, y});
+        });
+        same("the input method asks for the character at a point", [&](QLineEdit* e) {
+            // As QInputMethod::queryFocusObject asks.
+            QVariant position;
+            QVERIFY(QMetaObject::invokeMethod(e, "inputMethodQuery", Qt::DirectConnection,
+                                              Q_RETURN_ARG(QVariant, position),
+                                              Q_ARG(Qt::InputMethodQuery, Qt::ImCursorPosition),
+                                              Q_ARG(QVariant, QPointF(w / 2, y))));
+            e->setCursorPosition(position.toInt());
+        });
+        same("a drop", [&](QLineEdit* e) {
+            QMimeData data;
+            data.setText("12");
+            const QPoint at(w / 2, y);
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(e, &enter);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QApplication::sendEvent(e, &drop);
+        });
     }
 
     // The accessibility interface, as dictation and screen readers use it:

@@ -157,7 +157,13 @@ private slots:
         for (auto* control :
              {WidgetOf(form->Edit1), WidgetOf(form->Label3), WidgetOf(form->Button1)}) {
             const Row row(control->objectName());
-            QCOMPARE(control->font(), font);
+            // The field draws the same font unshaped, where the script
+            // allows: its line's width is then the sum of its characters'.
+            QFont expected = font;
+            if (control == WidgetOf(form->Edit1))
+                expected.setStyleStrategy(
+                    QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+            QCOMPARE(control->font(), expected);
         }
     }
 
