@@ -41,6 +41,8 @@ native::FocusCause CauseOf(Qt::FocusReason reason) {
 
 // QLineEdit's own margins between its contents and its text.
 constexpr int kHorizontalMargin = 2, kVerticalMargin = 1;
+// QTextLayout's tab stops, every 80 pixels from the start of the line.
+constexpr double kTabStop = 80;
 // Characters laid out beyond each edge of the shown part, so that a glyph
 // that overhangs its cell is drawn whole.
 constexpr qsizetype kOverhang = 8;
@@ -84,7 +86,7 @@ public:
         index = std::clamp<qsizetype>(index, 0, text.size());
         const qsizetype block = index / kBlock;
         double x = blocks_[std::size_t(block)];
-        for (qsizetype i = block * kBlock; i < index; ++i) x += Advance(text, i);
+        for (qsizetype i = block * kBlock; i < index; ++i) x += Advance(text, i, x);
         return x;
     }
 
@@ -99,7 +101,7 @@ public:
         qsizetype i = block * kBlock;
         double left = blocks_[std::size_t(block)];
         while (i < text.size()) {
-            const double width = Advance(text, i);
+            const double width = Advance(text, i, left);
             if (left + width > x) break;
             left += width;
             ++i;
@@ -110,8 +112,11 @@ public:
 private:
     static constexpr qsizetype kBlock = 1024;
 
-    double Advance(const QString& text, qsizetype i) {
+    // The width of text[i], whose left edge is at x: a tab reaches the next
+    // tab stop of the whole line.
+    double Advance(const QString& text, qsizetype i, double x) {
         const QChar c = text[i];
+        if (c == u'\t') return (std::floor(x / kTabStop) + 1) * kTabStop - x;
         if (c.isSurrogate()) {
             // A pair's width counts at its first half; a half alone is
             // drawn as a box of its own.
@@ -130,7 +135,7 @@ private:
         double x = 0;
         blocks_.push_back(0);
         for (qsizetype i = 0; i < text.size(); ++i) {
-            x += Advance(text, i);
+            x += Advance(text, i, x);
             if ((i + 1) % kBlock == 0) blocks_.push_back(x);
         }
         // The whole line's width closes the table (a text of whole blocks
@@ -269,6 +274,13 @@ LineEdit::Visible LineEdit::Lay(double from, double to) const {
     QTextOption option = v.layout->textOption();
     option.setTextDirection(layoutDirection());
     option.setFlags(QTextOption::IncludeTrailingSpaces);
+    // The whole line's tab stops, where they fall in the part laid out.
+    QList<QTextOption::Tab> tabs;
+    const double firstTab = kTabStop - std::fmod(v.left, kTabStop);
+    const double partWidth = widths_->X(whole, v.end) - v.left;
+    for (double at = firstTab; at <= partWidth + kTabStop; at += kTabStop)
+        tabs.append(QTextOption::Tab(at, QTextOption::LeftTab));
+    option.setTabs(tabs);
     v.layout->setTextOption(option);
     const qsizetype caret = cursorPosition();
     if (!preedit_.isEmpty() && caret >= v.start && caret <= v.end) {
@@ -427,7 +439,9 @@ void LineEdit::paintEvent(QPaintEvent*) {
 }
 
 // QLineEdit's move of the cursor to `position`, the selection extended from
-// its anchor when `mark`: ending the undo step being typed, as its own does.
+// its anchor when `mark`. (Its own marked move also ends the undo step
+// being typed, which the edit that replaces a selection does anyway, and
+// lays the whole text out again, which setting the selection does not.)
 void LineEdit::MoveCursor(int position, bool mark) {
     if (!mark) {
         setCursorPosition(position);
@@ -437,12 +451,6 @@ void LineEdit::MoveCursor(int position, bool mark) {
     if (position == caret) return;
     int anchor = caret;
     if (hasSelectedText()) anchor = caret == selectionStart() ? selectionEnd() : selectionStart();
-    // A step with the selection ends the undo step; then the selection is
-    // set whole.
-    if (caret < text().size())
-        cursorForward(true, 1);
-    else
-        cursorBackward(true, 1);
     setSelection(anchor, position - anchor);
 }
 

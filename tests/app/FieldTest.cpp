@@ -577,29 +577,83 @@ private slots:
             QVERIFY(ours.caret < 200'000);
     }
 
+    // A press of the pointer that moves the caret ends the undo step being
+    // typed, as on a plain line edit: undo then takes back only what was
+    // typed after it.
+    void thePointerEndsTheUndoStepBeingTyped_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a click") << "click";
+        QTest::newRow("Shift and a click") << "shift";
+        QTest::newRow("a double click") << "double";
+        QTest::newRow("a drag") << "drag";
+    }
+
+    void thePointerEndsTheUndoStepBeingTyped() {
+        QFETCH(QString, how);
+        QRandomGenerator random{5};
+        Compare(
+            RandomText(random, 200'000),
+            [&](QLineEdit* edit) {
+                edit->repaint();
+                const QPoint left(4, edit->height() / 2), middle = edit->rect().center();
+                Typed("12").apply(edit);
+                edit->repaint();
+                if (how == "click") QTest::mouseClick(edit, Qt::LeftButton, {}, middle);
+                if (how == "shift")
+                    QTest::mouseClick(edit, Qt::LeftButton, Qt::ShiftModifier, middle);
+                if (how == "double") QTest::mouseDClick(edit, Qt::LeftButton, {}, middle);
+                if (how == "drag") {
+                    QTest::mousePress(edit, Qt::LeftButton, {}, left);
+                    QTest::mouseMove(edit, middle);
+                    QTest::mouseRelease(edit, Qt::LeftButton, {}, middle);
+                }
+                Typed("34").apply(edit);
+                QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+            },
+            "after typing, the pointer, typing and undo");
+    }
+
     // What the field shows, pixel for pixel, is what a plain line edit
     // shows of the same text after the same keys, at every size where the
     // plain one is right: the same part of the text, drawn the same.
     void whatIsShownIsWhatAPlainLineEditShows_data() {
         QTest::addColumn<int>("length");
         QTest::addColumn<QStringList>("keys");
-        QTest::newRow("a short text") << 5 << QStringList{};
-        QTest::newRow("1,500 characters, the caret at the end") << 1'500 << QStringList{};
-        QTest::newRow("1,500 characters, Home") << 1'500 << QStringList{"Home"};
-        QTest::newRow("200,000 characters, the caret at the end") << 200'000 << QStringList{};
+        QTest::addColumn<QString>("pattern");  // repeated; random words when empty
+        QTest::newRow("a short text") << 5 << QStringList{} << QString();
+        QTest::newRow("1,500 characters, the caret at the end")
+            << 1'500 << QStringList{} << QString();
+        QTest::newRow("1,500 characters, Home") << 1'500 << QStringList{"Home"} << QString();
+        QTest::newRow("200,000 characters, the caret at the end")
+            << 200'000 << QStringList{} << QString();
         QTest::newRow("200,000 characters, words back from the end")
-            << 200'000 << QStringList{"Ctrl+Left", "Ctrl+Left", "Ctrl+Left", "Ctrl+Left"};
+            << 200'000 << QStringList{"Ctrl+Left", "Ctrl+Left", "Ctrl+Left", "Ctrl+Left"}
+            << QString();
         QTest::newRow("200,000 characters, Home, then words on")
-            << 200'000 << QStringList{"Home", "Ctrl+Right", "Ctrl+Right", "Ctrl+Right"};
+            << 200'000 << QStringList{"Home", "Ctrl+Right", "Ctrl+Right", "Ctrl+Right"}
+            << QString();
         QTest::newRow("200,000 characters, a character typed in the middle")
-            << 200'000 << QStringList{"Home", "Ctrl+Right", "Ctrl+Right", "7", "7"};
+            << 200'000 << QStringList{"Home", "Ctrl+Right", "Ctrl+Right", "7", "7"} << QString();
+        // Marks that combine with the letter before them, characters
+        // written as two UTF-16 units, a tab and control characters (shown
+        // as spaces): positions inside them are no cursor positions.
+        const QString mixed =
+            QString::fromUtf8("e\u0301 1\U0001D7D9 a\u0308\u0323b \t\x01 \u00e9x  ");
+        QTest::newRow("marks and pairs, the caret at the end") << 200'000 << QStringList{} << mixed;
+        QTest::newRow("marks and pairs, words back from the end")
+            << 200'000 << QStringList{"Ctrl+Left", "Ctrl+Left", "Left", "Left", "Left"} << mixed;
+        QTest::newRow("marks and pairs, Home, then on")
+            << 200'000 << QStringList{"Home", "Ctrl+Right", "Right", "Right", "Right"} << mixed;
     }
 
     void whatIsShownIsWhatAPlainLineEditShows() {
         QFETCH(int, length);
         QFETCH(QStringList, keys);
+        QFETCH(QString, pattern);
         QRandomGenerator random{11};
-        Start(RandomText(random, length));
+        QString text = pattern.isEmpty() ? RandomText(random, length)
+                                         : pattern.repeated(length / pattern.size());
+        Start(text);
         // Neither has the focus, so that no caret blinks into the pictures.
         field->clearFocus();
         for (QLineEdit* edit : {field, plain.get()}) {
@@ -687,22 +741,27 @@ private slots:
             QCOMPARE(field->text().right(plain->text().size()), plain->text());
         };
         for (const int x : {4, w / 3, w / 2, w - 12}) {
+            if (QTest::currentTestFailed()) return;
             same("a click", [&](QLineEdit* e) {
                 QTest::mouseClick(e, Qt::LeftButton, {}, {x, y});
             });
         }
+        if (QTest::currentTestFailed()) return;
         same("a double click on a word", [&](QLineEdit* e) {
             QTest::mouseDClick(e, Qt::LeftButton, {}, {w / 2, y});
         });
+        if (QTest::currentTestFailed()) return;
         same("a drag", [&](QLineEdit* e) {
             QTest::mousePress(e, Qt::LeftButton, {}, {4, y});
             QTest::mouseMove(e, {w / 2, y});
             QTest::mouseRelease(e, Qt::LeftButton, {}, {w / 2, y});
         });
+        if (QTest::currentTestFailed()) return;
         same("a click, then Shift and a click", [&](QLineEdit* e) {
             QTest::mouseClick(e, Qt::LeftButton, {}, {w - 12, y});
             QTest::mouseClick(e, Qt::LeftButton, Qt::ShiftModifier, {w / 3, y});
         });
+        if (QTest::currentTestFailed()) return;
         same("the input method asks for the character at a point", [&](QLineEdit* e) {
             // As QInputMethod::queryFocusObject asks.
             QVariant position;
@@ -712,6 +771,7 @@ private slots:
                                               Q_ARG(QVariant, QPointF(w / 2, y))));
             e->setCursorPosition(position.toInt());
         });
+        if (QTest::currentTestFailed()) return;
         same("a drop", [&](QLineEdit* e) {
             QMimeData data;
             data.setText("12");
