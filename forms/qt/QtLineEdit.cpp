@@ -563,7 +563,8 @@ void LineEdit::inputMethodEvent(QInputMethodEvent* event) {
     inInputMethod_ = false;
     if (!event->isAccepted() || isReadOnly()) return;
     preedit_ = event->preeditString();
-    preeditCursor_ = 0;
+    // The caret after the composition, unless the input method places it.
+    preeditCursor_ = int(preedit_.size());
     preeditHidesCaret_ = false;
     preeditFormats_.clear();
     for (const QInputMethodEvent::Attribute& a : event->attributes()) {

@@ -634,6 +634,10 @@ private slots:
             << QString();
         QTest::newRow("200,000 characters, a character typed in the middle")
             << 200'000 << QStringList{"Home", "Ctrl+Right", "Ctrl+Right", "7", "7"} << QString();
+        QTest::newRow("200,000 characters, an input method composing at the end")
+            << 200'000 << QStringList{"compose"} << QString();
+        QTest::newRow("200,000 characters, an input method composing in the middle")
+            << 200'000 << QStringList{"Home", "Ctrl+Right", "Ctrl+Right", "compose"} << QString();
         // Marks that combine with the letter before them, characters
         // written as two UTF-16 units, a tab and control characters (shown
         // as spaces): positions inside them are no cursor positions.
@@ -659,11 +663,17 @@ private slots:
         for (QLineEdit* edit : {field, plain.get()}) {
             edit->repaint();
             for (const QString& key : keys) {
-                QTest::keySequence(edit, QKeySequence(key));
+                if (key == "compose")
+                    SendInputMethod(edit, "WW", {});
+                else
+                    QTest::keySequence(edit, QKeySequence(key));
                 edit->repaint();
             }
         }
         CompareFields("after the keys");
+        // An input method is told where the caret stands.
+        QCOMPARE(field->inputMethodQuery(Qt::ImCursorRectangle).toRect(),
+                 plain->inputMethodQuery(Qt::ImCursorRectangle).toRect());
         const QImage ours = field->grab().toImage(), theirs = plain->grab().toImage();
         const QString difference = Difference(ours, theirs);
         if (!difference.isEmpty()) {
