@@ -1,5 +1,7 @@
 #include "qt/QtLineEdit.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QDragMoveEvent>
@@ -170,8 +172,147 @@ struct LineEdit::Visible {
     }
 };
 
+// QLineEdit's accessibility interface on its public API: what screen
+// readers, magnifiers and dictation read and write, the same as Qt's own,
+// but the geometry of what the field shows.
+class LineEdit::Accessible : public QAccessibleWidget,
+                             public QAccessibleTextInterface,
+                             public QAccessibleEditableTextInterface {
+public:
+    explicit Accessible(LineEdit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {
+        addControllingSignal(QStringLiteral("textChanged(const QString&)"));
+        addControllingSignal(QStringLiteral("returnPressed()"));
+    }
+
+    static QAccessibleInterface* Make(const QString&, QObject* object) {
+        auto* edit = qobject_cast<LineEdit*>(object);
+        return edit != nullptr ? new Accessible(edit) : nullptr;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString text(QAccessible::Text t) const override {
+        QString s;
+        if (t == QAccessible::Value) {
+            if (Edit()->echoMode() == QLineEdit::Normal)
+                s = Edit()->text();
+            else if (Edit()->echoMode() != QLineEdit::NoEcho)
+                s = QString(Edit()->text().size(), u'*');
+        }
+        if (s.isEmpty()) s = QAccessibleWidget::text(t);
+        return s;
+    }
+
+    void setText(QAccessible::Text t, const QString& text) override {
+        if (t != QAccessible::Value) {
+            QAccessibleWidget::setText(t, text);
+            return;
+        }
+        Edit()->setText(text);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (Edit()->isReadOnly())
+            s.readOnly = true;
+        else
+            s.editable = true;
+        if (Edit()->echoMode() != QLineEdit::Normal) s.passwordEdit = true;
+        s.selectableText = true;
+        return s;
+    }
+
+    // The text interface, in offsets of the whole text.
+    void selection(int index, int* start, int* end) const override {
+        *start = *end = 0;
+        if (index != 0) return;
+        *start = Edit()->selectionStart();
+        *end = *start + int(Edit()->selectedText().size());
+    }
+    int selectionCount() const override { return Edit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int start, int end) override { setSelection(0, start, end); }
+    void removeSelection(int index) override {
+        if (index == 0) Edit()->deselect();
+    }
+    void setSelection(int index, int start, int end) override {
+        if (index == 0) Edit()->setSelection(start, end - start);
+    }
+    int cursorPosition() const override { return Edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { Edit()->setCursorPosition(position); }
+    QString text(int start, int end) const override {
+        if (start > end || Edit()->echoMode() != QLineEdit::Normal) return {};
+        return Edit()->text().mid(start, end - start);
+    }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                             int* end) const override {
+        if (!Readable(&offset, start, end)) return {};
+        return QAccessibleTextInterface::textBeforeOffset(offset, type, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                            int* end) const override {
+        if (!Readable(&offset, start, end)) return {};
+        return QAccessibleTextInterface::textAfterOffset(offset, type, start, end);
+    }
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int* start,
+                         int* end) const override {
+        if (!Readable(&offset, start, end)) return {};
+        return QAccessibleTextInterface::textAtOffset(offset, type, start, end);
+    }
+    int characterCount() const override { return int(Edit()->text().size()); }
+    QRect characterRect(int offset) const override {
+        const QRect r = Edit()->CharacterRect(offset);
+        return r.isEmpty() ? QRect() : QRect(Edit()->mapToGlobal(r.topLeft()), r.size());
+    }
+    // The character under the point, as the field shows it.
+    int offsetAtPoint(const QPoint& point) const override {
+        const LineEdit* edit = Edit();
+        const QPoint at = edit->mapFromGlobal(point);
+        const double inLine = at.x() - (edit->TextRect().x() + kHorizontalMargin) + edit->scroll_;
+        const Visible v = edit->Lay(inLine, inLine);
+        return int(v.ToText(v.Line().xToCursor(inLine - v.left, QTextLine::CursorOnCharacter)));
+    }
+    void scrollToSubstring(int start, int end) override {
+        Edit()->setCursorPosition(end);
+        Edit()->setCursorPosition(start);
+    }
+    QString attributes(int offset, int* start, int* end) const override {
+        *start = *end = offset;
+        return {};
+    }
+
+    // The editable text interface: each edit sets the text whole.
+    void deleteText(int start, int end) override {
+        Edit()->setText(Edit()->text().remove(start, end - start));
+    }
+    void insertText(int offset, const QString& text) override {
+        Edit()->setText(Edit()->text().insert(offset, text));
+    }
+    void replaceText(int start, int end, const QString& text) override {
+        Edit()->setText(Edit()->text().replace(start, end - start, text));
+    }
+
+private:
+    LineEdit* Edit() const { return static_cast<LineEdit*>(widget()); }
+
+    bool Readable(int* offset, int* start, int* end) const {
+        if (Edit()->echoMode() != QLineEdit::Normal) {
+            *start = *end = -1;
+            return false;
+        }
+        if (*offset == -2) *offset = cursorPosition();
+        return true;
+    }
+};
+
 LineEdit::LineEdit(QWidget* parent, native::ControlEvents& events)
     : QLineEdit(parent), events_(events) {
+    static const bool accessible = (QAccessible::installFactory(&Accessible::Make), true);
+    (void)accessible;
     // Without a length limit: QLineEdit's own stops at 32,767.
     setMaxLength(std::numeric_limits<int>::max());
     setFocusPolicy(Qt::StrongFocus);
@@ -327,6 +468,19 @@ QRect LineEdit::CaretRect(int position) const {
     const int left = r.x() + kHorizontalMargin - qRound(scroll_);
     const int top = r.y() + (r.height() - QFontMetrics(font()).height() + 1) / 2;
     return QRect(cix - 5 + left, top, width + 9, height);
+}
+
+// Where the character at `position` stands in the field: its cell, as tall
+// as a line of the font; empty past the end.
+QRect LineEdit::CharacterRect(int position) const {
+    const QString whole = text();
+    if (position < 0 || position >= whole.size()) return {};
+    const QRect r = TextRect();
+    const int left = r.x() + kHorizontalMargin - qRound(scroll_);
+    const double x = widths_->X(whole, position), next = widths_->X(whole, position + 1);
+    const QFontMetrics fm(font());
+    const int top = r.y() + (r.height() - fm.height() + 1) / 2;
+    return QRect(left + qRound(x), top, std::max(1, qRound(next) - qRound(x)), fm.height());
 }
 
 void LineEdit::paintEvent(QPaintEvent*) {

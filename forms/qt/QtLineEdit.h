@@ -41,12 +41,16 @@ namespace forms::qt {
 // the screen. Its font skips shaping (and with it kerning) where the script
 // does not need it, so that a line's width is the sum of its characters'.
 //
+// Its accessibility interface is QLineEdit's own, remade on public API
+// (Qt's reads its scroll from its own paint): the same role, states, text,
+// caret, selection and edits, with the character rectangles and the
+// character at a point of what the field shows.
+//
 // Left to Qt, and so still costly on a huge text: each change lays out the
-// whole text again, a paste records an undo step per character, and the
-// accessibility interface's character rectangles come from QLineEdit's own
-// mapping. A field with its own model, undo, accessible text, input method
-// and drag and drop would remove those too; it was not built, as it must
-// equal QLineEdit on every route before it may replace it.
+// whole text again, and a paste records an undo step per character. A
+// field with its own model, undo, accessible text, input method and drag
+// and drop would remove those too; it was not built, as it must equal
+// QLineEdit on every route before it may replace it.
 class LineEdit : public QLineEdit {
     Q_OBJECT
 
@@ -78,11 +82,13 @@ protected:
 private:
     class Widths;
     struct Visible;
+    class Accessible;
 
     QRect TextRect() const;
     Visible Lay(double from, double to) const;
     int PositionAt(int x) const;
     QRect CaretRect(int position) const;
+    QRect CharacterRect(int position) const;
     void MoveCursor(int position, bool mark);
     void RestartBlink();
     void ForgetPreedit();

@@ -791,6 +791,34 @@ private slots:
             QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
             QApplication::sendEvent(e, &drop);
         });
+        if (QTest::currentTestFailed()) return;
+
+        // A screen reader reviewing by the pointer, a magnifier following
+        // a character: the character under a point is the one shown there
+        // (the plain line edit gives the cursor position nearest to it,
+        // before or after it), and its rectangle holds the point.
+        for (QLineEdit* edit : {field, plain.get()}) {
+            QTest::keyClick(edit, Qt::Key_End);
+            edit->repaint();
+        }
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(field)->textInterface();
+        QAccessibleTextInterface* plainText =
+            QAccessible::queryAccessibleInterface(plain.get())->textInterface();
+        for (int x = 4; x < w - 4; x += 5) {
+            const Row row(QString("the point %1 across").arg(x));
+            const QPoint point = field->mapToGlobal(QPoint(x, y));
+            const int at = text->offsetAtPoint(point);
+            const int nearest = plainText->offsetAtPoint(plain->mapToGlobal(QPoint(x, y)));
+            QVERIFY2(at - offset == nearest || at - offset == nearest - 1,
+                     qPrintable(QString("%1 against %2").arg(at - offset).arg(nearest)));
+            const QRect cell = text->characterRect(at);
+            QVERIFY2(
+                cell.left() <= point.x() && point.x() <= cell.right() + 1,
+                qPrintable(
+                    QString("%1 in %2 to %3").arg(point.x()).arg(cell.left()).arg(cell.right())));
+            QVERIFY(cell.top() <= point.y() && point.y() <= cell.bottom());
+        }
     }
 
     // The accessibility interface, as dictation and screen readers use it:
@@ -804,6 +832,7 @@ private slots:
         QTest::newRow("deleted at the start") << "delete";
         QTest::newRow("replaced in the middle") << "replace";
         QTest::newRow("selected and the caret set") << "select";
+        QTest::newRow("selected") << "select only";
     }
 
     void theAccessibilityInterfaceSeesAndEditsTheWholeText() {
@@ -826,6 +855,7 @@ private slots:
                 if (how == "insert") editable->insertText(0, "12");
                 if (how == "delete") editable->deleteText(0, 3);
                 if (how == "replace") editable->replaceText(100'000, 100'002, "x");
+                if (how == "select only") text->setSelection(0, 10, 150'000);
                 if (how == "select") {
                     text->setSelection(0, 10, 150'000);
                     text->setCursorPosition(199'990);
