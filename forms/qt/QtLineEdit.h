@@ -4,14 +4,12 @@
 #pragma once
 
 #include <QBasicTimer>
-#include <QElapsedTimer>
 #include <QFont>
 #include <QLineEdit>
 #include <QPoint>
 #include <QString>
 #include <QTextLayout>
 #include <memory>
-#include <vector>
 
 #include "native/Native.h"
 
@@ -39,7 +37,11 @@ namespace forms::qt {
 // character), but finds positions in the whole line from a table of
 // character widths summed by blocks, and lays out only the characters on
 // the screen. Its font skips shaping (and with it kerning) where the script
-// does not need it, so that a line's width is the sum of its characters'.
+// does not need it, so that a line's width is the sum of its characters'
+// (a tab's reaches the next tab stop of the whole line). In scripts that
+// need shaping the sum is near, not exact: the scroll may then stand a
+// little off QLineEdit's, but what is drawn and where a point lands still
+// come from one layout of the part shown.
 //
 // Its accessibility interface is QLineEdit's own, remade on public API
 // (Qt's reads its scroll from its own paint): the same role, states, text,
@@ -47,10 +49,12 @@ namespace forms::qt {
 // character at a point of what the field shows.
 //
 // Left to Qt, and so still costly on a huge text: each change lays out the
-// whole text again, and a paste records an undo step per character. A
-// field with its own model, undo, accessible text, input method and drag
-// and drop would remove those too; it was not built, as it must equal
-// QLineEdit on every route before it may replace it.
+// whole text again, and a paste records an undo step per character. At ten
+// million characters a key typed takes about half a second and the program
+// peaks at about 700 MB (bench/app/BigInputBench.cpp). A field with its own
+// model, undo, accessible text, input method and drag and drop would remove
+// those too; it is not this one, as it would have to equal QLineEdit on
+// every route before it could replace it.
 class LineEdit : public QLineEdit {
     Q_OBJECT
 
