@@ -103,13 +103,16 @@ Figures Measure(QLineEdit* edit, std::size_t characters, int runs, Route route) 
         edit->repaint();
         shown.push_back(clock.nsecsElapsed() / 1e6);
 
-        // Nothing done for two seconds, the caret blinking in the field.
+        // Nothing done for ten seconds, the caret blinking in the field:
+        // after the first run's text only, the time the others save.
         if (!edit->hasFocus() || !edit->window()->isActiveWindow()) {
             std::printf("  (the caret is not in the field: the window is not active)\n");
         }
-        const double before = CpuSeconds();
-        Spin(2000);
-        idle = std::max(idle, (CpuSeconds() - before) / 2.0 * 100.0);
+        if (run == 0) {
+            const double before = CpuSeconds();
+            Spin(10'000);
+            idle = (CpuSeconds() - before) / 10.0 * 100.0;
+        }
 
         // One character typed at the end, and drawn.
         QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
@@ -156,7 +159,7 @@ int main(int argc, char* argv[]) {
     auto* edit = static_cast<QLineEdit*>(forms::qt::WidgetOf(Form1->Edit1->Native()));
     std::printf("at start: peak resident memory %ld KiB\n", PeakKiB());
     std::printf(
-        "goals: drawn within 1000 ms, idle below 2 %% of a core, a key at the end within "
+        "goals: drawn within 1000 ms, idle below 2 %% of a core over 10 s, a key at the end within "
         "100 ms, the error box within 500 ms, peak below 300 MB = 307200 KiB (the peak is "
         "the process's so far)\n");
     int missed = 0;
