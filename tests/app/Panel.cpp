@@ -73,13 +73,21 @@ int main(int argc, char* argv[]) {
     xcb_map_window(connection, window);
     xcb_flush(connection);
 
-    // The window manager takes the strut in when it maps the dock.
+    // The window manager takes the strut in when it manages the dock. A dock
+    // mapped while the window manager is still starting can be taken in
+    // without it, so the dock is mapped again each second until the work
+    // area shows it.
     const xcb_atom_t workArea = Atom(connection, "_NET_WORKAREA");
-    for (int tries = 0; WorkAreaTop(connection, screen->root, workArea) != height; ++tries) {
-        if (tries == 200) {
-            std::fprintf(stderr, "panel: the work area's top is %d, not %d, after 10 s\n",
+    for (int tries = 1; WorkAreaTop(connection, screen->root, workArea) != height; ++tries) {
+        if (tries == 600) {
+            std::fprintf(stderr, "panel: the work area's top is %d, not %d, after 30 s\n",
                          WorkAreaTop(connection, screen->root, workArea), height);
             return 1;
+        }
+        if (tries % 20 == 0) {
+            xcb_unmap_window(connection, window);
+            xcb_map_window(connection, window);
+            xcb_flush(connection);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

@@ -11,7 +11,7 @@ ready=$(mktemp)
 trap 'kill "$panel_pid" 2>/dev/null || true; rm -f "$ready"' EXIT
 "$panel" "$height" >"$ready" &
 panel_pid=$!
-for _ in $(seq 200); do
+for _ in $(seq 700); do
     [[ -s $ready ]] && break
     if ! kill -0 "$panel_pid" 2>/dev/null; then
         wait "$panel_pid" || exit
