@@ -93,9 +93,12 @@ int main(int argc, char* argv[]) {
                        << "\" autocomplete=\"off\" spellcheck=\"false\""
                        << (control == focused ? " autofocus" : "") << ">\n";
             } else {
-                // Refused, visibly, until the program is there to answer it.
+                // A Tab stop in every engine (Safari skips a button without a
+                // tabindex); pressed before the program runs, it is pressed for
+                // the user once the program is there (RefVal.start.js).
                 markup << "  <button id=\"" << id << "\" data-name=\"" << control->name
-                       << "\" type=\"button\" disabled>" << Escaped(control->text) << "</button>\n";
+                       << "\" type=\"button\" tabindex=\"0\">" << Escaped(control->text)
+                       << "</button>\n";
             }
         }
         css << "; }\n";

@@ -122,7 +122,7 @@ mergeInto(LibraryManager.library, {
       // Focused by the page but not selected (the page's script was
       // refused): the library gives the first focus, which selects.
       var active = document.activeElement;
-      if (form.contains(active) && active.value === active.defaultValue &&
+      if (form.contains(active) && active.autofocus && active.value === active.defaultValue &&
           active.selectionStart === active.selectionEnd) {
         active.blur();
       }
@@ -153,9 +153,15 @@ mergeInto(LibraryManager.library, {
 
   forms_web_announce__deps: ['$formsWeb'],
   forms_web_announce: function (formId, text, length) {
-    // A new text each time: the same result again is news again.
-    formsWeb.elements[formId].formsStatus.replaceChildren(
-      document.createTextNode(formsWeb.text(text, length)));
+    // A new text each time: the same result again is news again. Orca
+    // drops a live region's text equal to the last one it was told, however
+    // the region was emptied between: the same text again carries a word
+    // joiner (U+2060, which nothing shows or speaks) where the last did not.
+    var form = formsWeb.elements[formId];
+    var value = formsWeb.text(text, length);
+    if (value === form.formsAnnounced) value += '\u2060';
+    form.formsAnnounced = value;
+    form.formsStatus.replaceChildren(document.createTextNode(value));
   },
 
   forms_web_create_control__deps: ['$formsWeb'],
@@ -178,6 +184,8 @@ mergeInto(LibraryManager.library, {
       } else if (tag == 'BUTTON') {
         element.type = 'button';
       }
+      // Safari leaves a button out of Tab's round unless it says it is a stop.
+      if (tag != 'LABEL') element.tabIndex = 0;
       form.appendChild(element);
     }
     var id = formsWeb.add(element);
@@ -255,6 +263,10 @@ mergeInto(LibraryManager.library, {
 
   forms_web_focus__deps: ['$formsWeb'],
   forms_web_focus: function (id) {
+    // While the program takes over the page's form, the focus the user has
+    // given (a field clicked, the button reached by Tab) stays where it is.
+    var active = document.activeElement;
+    if (formsWeb.firstText && active && active !== document.body) return;
     formsWeb.elements[id].focus({preventScroll: true});
   },
 
@@ -361,6 +373,15 @@ mergeInto(LibraryManager.library, {
     form.hidden = !visible;
     // Taken over: from now on what the program sets is what it gets.
     if (visible) formsWeb.firstText = null;
+    // A button of the page's form pressed before the program ran (the page
+    // marks it data-forms-pressed): pressed now, once, after the program
+    // has shown its form.
+    if (visible) {
+      form.querySelectorAll('button[data-forms-pressed]').forEach(function (button) {
+        delete button.dataset.formsPressed;
+        setTimeout(function () { if (button.isConnected) button.click(); }, 0);
+      });
+    }
   },
 
   forms_web_visible__deps: ['$formsWeb'],
@@ -371,14 +392,15 @@ mergeInto(LibraryManager.library, {
   // The error box: a modal dialog, its title its heading, the stop sign,
   // the text, one OK button with the focus. OK, Enter and Escape close it;
   // Tab stays inside it; the page behind it is inert; the focus goes back
-  // where it was.
+  // where it was. Modal by the page's inert attribute, not by showModal():
+  // Orca 43 says nothing at all of a focus that lands in Chromium's modal
+  // top layer, whatever the dialog's role.
   forms_web_show_box__deps: ['$formsWeb'],
   forms_web_show_box: function (boxId, caption, captionLength, text, textLength) {
     formsWeb.start();
     var returnTo = document.activeElement;
     var box = document.createElement('dialog');
     box.className = 'forms-box';
-    box.setAttribute('role', 'alertdialog');
     var heading = document.createElement('h2');
     heading.id = 'forms-box-title-' + boxId;
     heading.textContent = formsWeb.text(caption, captionLength);
@@ -410,11 +432,16 @@ mergeInto(LibraryManager.library, {
     buttons.className = 'forms-buttons';
     var ok = document.createElement('button');
     ok.type = 'button';
+    ok.tabIndex = 0;
     ok.textContent = 'OK';
-    ok.autofocus = true;
     buttons.appendChild(ok);
-    box.setAttribute('aria-labelledby', heading.id);
-    box.setAttribute('aria-describedby', message.id);
+    // Heard once, title and message, by Orca in Firefox and in Chromium:
+    // as the focused OK's description. The dialog has no name of its own:
+    // Orca says a dialog's name in Chromium, not in Firefox. (An
+    // alertdialog described by the message is read three times in Chromium
+    // and only as "OK" in Firefox; a dialog described by it is only "OK" in
+    // Firefox.)
+    ok.setAttribute('aria-describedby', heading.id + ' ' + message.id);
     box.append(heading, body, buttons);
     var form = document.querySelector('.forms-form:not([hidden])');
     box.style.fontFamily = form ? form.style.fontFamily : '';
@@ -427,10 +454,16 @@ mergeInto(LibraryManager.library, {
         var label = formsWeb.toC(ok.textContent);
         _forms_web_box_copy(boxId, label);
         _free(label);
+      } else if (event.key == 'Escape') {
+        event.preventDefault();
+        box.close();
       } else if (event.key == 'Enter' && event.target !== ok) {
         event.preventDefault();
         box.close();
-      } else if (event.key == 'Tab' && !event.altKey && !event.ctrlKey && !event.metaKey) {
+      } else if ((event.key == 'Tab' || event.code == 'Tab') &&
+                 !event.altKey && !event.ctrlKey && !event.metaKey) {
+        // (WebKitGTK tells Shift+Tab as the key "Unidentified": its code
+        // and shiftKey say what it is.)
         // Tab and Shift+Tab go round the box's own controls, never out of
         // it: the text where it scrolls, and OK.
         event.preventDefault();
@@ -439,11 +472,20 @@ mergeInto(LibraryManager.library, {
         stops[(at + (event.shiftKey ? stops.length - 1 : 1)) % stops.length].focus();
       }
     });
-    // A press on the backdrop keeps the focus on OK.
-    box.addEventListener('mousedown', function (event) {
-      if (event.target === box) event.preventDefault();
-    });
+    // A press on the box's edge or on the page behind keeps the focus on OK.
+    var away = function (event) {
+      if (event.target === box || !box.contains(event.target)) {
+        event.preventDefault();
+        if (event.type == 'click') event.stopPropagation();
+      }
+    };
+    document.addEventListener('mousedown', away, true);
+    document.addEventListener('click', away, true);
+    var made = [];
     box.addEventListener('close', function () {
+      document.removeEventListener('mousedown', away, true);
+      document.removeEventListener('click', away, true);
+      made.forEach(function (element) { element.inert = false; });
       box.remove();
       if (returnTo && returnTo.isConnected) {
         formsWeb.activeOnBlur = returnTo;  // given back: not reached anew
@@ -452,10 +494,25 @@ mergeInto(LibraryManager.library, {
       _forms_web_box_closed(boxId);
     });
     document.body.appendChild(box);
-    box.showModal();
+    box.show();
     // A text that scrolls can be scrolled from the keyboard too.
     if (message.scrollHeight > message.clientHeight) message.tabIndex = 0;
     ok.focus();
+    // The page behind is made inert a moment later, once a screen reader
+    // has taken the focus: Orca 43 says nothing in Chromium of a focus that
+    // comes from a control gone from the page's tree, as an inert one is.
+    // Till then the focus is on OK, and a press on the page behind reaches
+    // nothing (away).
+    var inert = function () {
+      if (!box.open) return;
+      for (var child = document.body.firstElementChild; child; child = child.nextElementSibling) {
+        if (child !== box && !child.inert) {
+          child.inert = true;
+          made.push(child);
+        }
+      }
+    };
+    setTimeout(inert, 200);
   },
 
   forms_web_copy__deps: ['$formsWeb'],

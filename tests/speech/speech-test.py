@@ -4,6 +4,7 @@ program is used from the keyboard alone, on an X display of its own.
 
     speech-test.py qt PROGRAM          the desktop program
     speech-test.py page FOLDER         the page (RefVal.html in FOLDER) in Chromium
+    speech-test.py firefox FOLDER      the page in Firefox
 
 Run it under tools/with-x-server and dbus-run-session: it starts Orca
 without a speech engine (the accessibility bus comes with it), and every line
@@ -14,8 +15,10 @@ it is told. REFVAL_ORCA_LOG=FILE keeps Orca's whole log there.
 Types 7, Tab, 9, Tabs to the button and presses Space: both results are
 spoken once, after the press and not before, as one line "RefA 35, ValB 9".
 Then a bad number: its error box is spoken, the results are not, neither
-then nor once the box is closed. Exits 0 when all holds, 1 with what Orca
-said otherwise, 77 with why where the test cannot run.
+then nor once the box is closed. On the page, the box is heard once, its
+title with its message, and two presses with the same numbers are each
+heard. Exits 0 when all holds, 1 with what Orca said otherwise, 77 with why
+where the test cannot run.
 
 Debian's launcher ends a second Orca of the same user anywhere on the
 machine, so Orca runs in a PID namespace of its own, where it sees no other
@@ -27,6 +30,7 @@ as is one where Orca cannot start at all.
 
 import ctypes
 import fcntl
+import json
 import os
 import pty
 import re
@@ -289,6 +293,83 @@ def start_page(folder, work):
     return browser
 
 
+def serve_page(folder):
+    """A static server of the page's folder on a free port of 127.0.0.1;
+    answers it and the page's address."""
+    server = subprocess.Popen(
+        [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", "--directory", folder, "0"],
+        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    # "Serving HTTP on 127.0.0.1 port N (...)": the port the system gave it.
+    line = server.stdout.readline()
+    port = re.search(r"port (\d+)", line)
+    if not port:
+        server.kill()
+        fail("the page's server did not start: " + line, [])
+    return server, f"http://127.0.0.1:{port.group(1)}/RefVal.html"
+
+
+# A fresh Firefox profile that opens the page and nothing else: no first-run
+# pages, no default-browser question, no network of its own.
+FIREFOX_PREFERENCES = {
+    "browser.shell.checkDefaultBrowser": False,
+    "browser.startup.homepage_override.mstone": "ignore",
+    "browser.aboutwelcome.enabled": False,
+    "startup.homepage_welcome_url": "",
+    "startup.homepage_welcome_url.additional": "",
+    "datareporting.policy.dataSubmissionEnabled": False,
+    "toolkit.telemetry.reportingpolicy.firstRun": False,
+    "app.update.disabledForTesting": True,
+    "browser.tabs.warnOnClose": False,
+    "network.captive-portal-service.enabled": False,
+    "network.connectivity-service.enabled": False,
+    "extensions.autoDisableScopes": 15,
+    "browser.sessionstore.resume_from_crash": False,
+    "font.name.sans-serif.x-cyrillic": "DejaVu Sans",
+    "font.name.sans-serif.x-western": "DejaVu Sans",
+}
+
+
+def start_firefox(folder, work):
+    server, url = serve_page(folder)
+    profile = os.path.join(work, "firefox")
+    os.makedirs(profile)
+    with open(os.path.join(profile, "user.js"), "w", encoding="utf-8") as prefs:
+        for name, value in FIREFOX_PREFERENCES.items():
+            prefs.write(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n")
+    firefox = os.environ.get("REFVAL_FIREFOX", "/usr/bin/firefox-esr")
+    browser = subprocess.Popen(
+        [firefox, "--no-remote", "--new-instance", "--profile", profile,
+         "--width", "800", "--height", "600", url],
+        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    browser.server = server
+    return browser
+
+
+def page_box_heard_once(spoken):
+    """What Orca said of the page's error box for 'b': its title and its
+    message, once, in one line, and its button once."""
+    box = r"^Refval 'b' is not a valid integer value\.$"
+    if count(spoken, box) != 1 or count(spoken, r"is not a valid integer value") != 1 \
+            or count(spoken, r"^OK push button\.$") != 1:
+        fail("the box was not heard once, its title with its message", spoken)
+
+
+def page_equal_presses(orca, heard):
+    """The same numbers again, pressed twice: each press is heard, though
+    its words are those of the last."""
+    heard = type_then(orca, heard, ("shift+Tab", r"^ValB\b"), ("shift+Tab", r"^RefA\b"),
+                      ("shift+Tab", r"^ValB\b"), ("9", r"^9"), ("Tab", r"^RefA\b"),
+                      ("Tab", r"^ValB\b"), ("Tab", "^" + BUTTON))
+    pressed = heard
+    for press in (1, 2):
+        keys("space")
+        heard = orca.say_then(f"both results after equal press {press}", RESULTS, heard)
+    spoken = orca.quiet()
+    print("Orca after two equal presses:", spoken[pressed:])
+    if count(spoken, RESULTS) != 3:
+        fail("each press with the same numbers was not heard once", spoken)
+
+
 def end(process):
     for p in (process, getattr(process, "server", None)):
         if p is None:
@@ -303,7 +384,7 @@ def end(process):
 
 def main():
     front, target = sys.argv[1], sys.argv[2]
-    start = {"qt": start_qt, "page": start_page}[front]
+    start = {"qt": start_qt, "page": start_page, "firefox": start_firefox}[front]
     if shutil.which("orca") is None:
         skip("Orca is not installed (Debian's package orca)")
     command, why = apart()
@@ -351,6 +432,9 @@ def main():
         print("Orca after the bad number:", spoken[pressed:])
         if count(spoken, RESULTS) != 1:
             fail("a result was spoken for a bad number", spoken)
+        if front != "qt":
+            page_box_heard_once(spoken[pressed:])
+            page_equal_presses(orca, len(spoken))
     finally:
         if program is not None:
             end(program)
