@@ -446,7 +446,7 @@ mergeInto(LibraryManager.library, {
     var form = document.querySelector('.forms-form:not([hidden])');
     box.style.fontFamily = form ? form.style.fontFamily : '';
     box.style.fontSize = form ? form.style.fontSize : '';
-    ok.addEventListener('click', function () { box.close(); });
+    ok.addEventListener('click', function () { closeBox(); });
     box.addEventListener('keydown', function (event) {
       if ((event.ctrlKey || event.metaKey) && !event.altKey &&
           (event.key == 'c' || event.key == 'C' || event.key == 'Insert')) {
@@ -456,10 +456,10 @@ mergeInto(LibraryManager.library, {
         _free(label);
       } else if (event.key == 'Escape') {
         event.preventDefault();
-        box.close();
+        closeBox();
       } else if (event.key == 'Enter' && event.target !== ok) {
         event.preventDefault();
-        box.close();
+        closeBox();
       } else if ((event.key == 'Tab' || event.code == 'Tab') &&
                  !event.altKey && !event.ctrlKey && !event.metaKey) {
         // (WebKitGTK tells Shift+Tab as the key "Unidentified": its code
@@ -482,17 +482,24 @@ mergeInto(LibraryManager.library, {
     document.addEventListener('mousedown', away, true);
     document.addEventListener('click', away, true);
     var made = [];
-    box.addEventListener('close', function () {
+    // Closed at once, the focus given back before the next key (a dialog's
+    // own close event comes a task later).
+    var closed = false;
+    var closeBox = function () {
+      if (closed) return;
+      closed = true;
       document.removeEventListener('mousedown', away, true);
       document.removeEventListener('click', away, true);
       made.forEach(function (element) { element.inert = false; });
+      box.close();
       box.remove();
       if (returnTo && returnTo.isConnected) {
         formsWeb.activeOnBlur = returnTo;  // given back: not reached anew
         returnTo.focus({preventScroll: true});
       }
       _forms_web_box_closed(boxId);
-    });
+    };
+    box.addEventListener('close', closeBox);
     document.body.appendChild(box);
     box.show();
     // A text that scrolls can be scrolled from the keyboard too.
@@ -504,7 +511,7 @@ mergeInto(LibraryManager.library, {
     // Till then the focus is on OK, and a press on the page behind reaches
     // nothing (away).
     var inert = function () {
-      if (!box.open) return;
+      if (closed) return;
       for (var child = document.body.firstElementChild; child; child = child.nextElementSibling) {
         if (child !== box && !child.inert) {
           child.inert = true;

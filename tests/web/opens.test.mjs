@@ -226,24 +226,55 @@ describe('text size, narrow screens and themes', () => {
     await page.close();
   });
 
-  test('at 320 CSS pixels the whole form scales down as one: nothing cut, nothing scrolls sideways', async () => {
-    const page = await openProgram(session, 'RefVal.html', { viewport: { width: 320, height: 480 } });
-    const wide = await page.evaluate(() => document.documentElement.scrollWidth);
-    assert.ok(wide <= 320, `the page is ${wide} pixels wide`);
-    const { form, controls } = await geometry(page);
-    assert.ok(form[0] + form[2] <= 320 - 16 + 0.5, `the form ends at ${form[0] + form[2]}`);
-    const scale = form[2] / 343;
-    assert.ok(scale < 1, 'smaller');
-    assert.ok(Math.abs(form[3] - 136 * scale) < 0.5, 'the form keeps its proportions');
-    for (const [name, stored] of Object.entries({ Edit2: [216, 16, 105, 21], Button1: [128, 48, 105, 25] })) {
-      controls[name].forEach((value, i) => assert.ok(Math.abs(value - stored[i] * scale) < 0.5, `${name} ${i}`));
-      assert.ok(controls[name][0] + controls[name][2] <= form[2] + 0.5, `${name} inside the form`);
-    }
-    assert.ok(controls.Label4[0] + controls.Label4[2] <= controls.Edit4[0], 'a label still ends before its field');
-    await page.screenshot({ path: join(tmpdir(), 'refval-320.png') });
-    assert.deepEqual(await computes(page), ['35', '9']);
-    await page.close();
-  });
+  // A phone's screen, 320 and 375 CSS pixels wide, with its viewport: the
+  // form's stored places give way so that its text keeps the user's size.
+  for (const width of [320, 375]) {
+    test(`on a phone ${width} CSS pixels wide the form reflows: text at the user's size, nothing cut, nothing scrolls sideways`, async () => {
+      const page = await openProgram(session, 'RefVal.html', {
+        viewport: { width, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
+      });
+      const seen = await page.evaluate(() => {
+        const form = document.querySelector('.forms-form');
+        const rect = (e) => e.getBoundingClientRect();
+        const controls = [...form.children].map((e) => ({
+          name: e.dataset.name, tag: e.tagName, font: parseFloat(getComputedStyle(e).fontSize),
+          rect: rect(e).toJSON(), cut: e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1,
+          labels: e.labels ? [...e.labels].map((l) => l.dataset.name) : [],
+        }));
+        return { wide: document.documentElement.scrollWidth, controls, inner: innerWidth };
+      });
+      const where = JSON.stringify(seen);
+      assert.equal(seen.inner, width, 'the viewport is the phone\'s');
+      assert.ok(seen.wide <= width, `the page is ${seen.wide} pixels wide: ${where}`);
+      const byName = Object.fromEntries(seen.controls.map((c) => [c.name, c]));
+      for (const c of seen.controls) {
+        assert.ok(c.font >= 16, `${c.name} at ${c.font} px, below the user's 16`);
+        assert.ok(c.rect.left >= 0 && c.rect.right <= width, `${c.name} on the screen: ${where}`);
+        if (c.tag !== 'INPUT') assert.ok(!c.cut, `${c.name} shows its whole text: ${where}`);
+        for (const label of c.labels) {
+          const l = byName[label].rect;
+          const middle = (l.top + l.bottom) / 2;
+          assert.ok(l.right <= c.rect.left && middle > c.rect.top && middle < c.rect.bottom,
+                    `${label} stands beside ${c.name}: ${where}`);
+        }
+      }
+      // Each row beneath the one before, in the keyboard's order.
+      const tops = seen.controls.filter((c) => c.tag !== 'LABEL').map((c) => c.rect.top);
+      assert.deepEqual(tops, [...tops].sort((x, y) => x - y), 'in the keyboard\'s order');
+      await page.screenshot({ path: join(tmpdir(), `refval-${width}.png`) });
+      assert.deepEqual(await computes(page), ['35', '9']);
+      await page.$eval(field('Edit1'), (element) => { element.value = 'x'; });
+      await page.click(field('Button1'));
+      await page.waitForFunction(() => document.activeElement === document.querySelector('dialog[open] button'));
+      const box = await page.$eval('dialog[open]', (d) => ({
+        font: parseFloat(getComputedStyle(d.querySelector('p')).fontSize),
+        inside: d.getBoundingClientRect().left >= 0 && d.getBoundingClientRect().right <= innerWidth,
+      }));
+      assert.deepEqual(box, { font: 16, inside: true }, 'the box at the user\'s size, on the screen');
+      await page.keyboard.press('Escape');
+      await page.close();
+    });
+  }
 
   test('in the dark scheme the button has an edge against the form; forced colours keep the layout', async () => {
     const light = await openProgram(session);
@@ -306,7 +337,7 @@ describe('every character crosses intact', () => {
 });
 
 describe('while the program starts', () => {
-  test('what is typed is kept and the focus stays where the user put it; the button refuses visibly till the program answers', async () => {
+  test('what is typed, Tab and a press are kept: the press computes once the program is there, and the focus stays', async () => {
     let release;
     const held = new Promise((done) => { release = done; });
     const context = await session.browser.createBrowserContext();
@@ -319,21 +350,25 @@ describe('while the program starts', () => {
     await page.goto(session.url + 'RefVal.html');
     await page.waitForFunction(() => document.activeElement?.dataset.name === 'Edit1');
     await page.keyboard.type('7');
-    assert.equal(await page.$eval(field('Button1'), (button) => button.disabled), true);
-    await page.click(field('Button1'));
-    await page.focus(field('Edit2'));
+    await page.keyboard.press('Tab');
     await page.keyboard.down('Control');
     await page.keyboard.press('KeyA');
     await page.keyboard.up('Control');
     await page.keyboard.type('9');
-    release();
-    await page.waitForFunction(() => document.querySelector('button:enabled') !== null, { timeout: 10000 });
-    assert.deepEqual([await textOf(page, 'Edit1'), await textOf(page, 'Edit2')], ['7', '9']);
-    assert.equal(await page.evaluate(() => document.activeElement.dataset.name), 'Edit2');
+    for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.name), 'Button1',
+                 'Tab reaches the button before the program runs');
+    await page.keyboard.press('Space');
     assert.deepEqual([await textOf(page, 'Edit3'), await textOf(page, 'Edit4')], ['Edit3', 'Edit4'],
-                     'the refused click did nothing');
-    await page.click(field('Button1'));
-    assert.deepEqual([await textOf(page, 'Edit3'), await textOf(page, 'Edit4')], ['35', '9']);
+                     'no program yet');
+    release();
+    await page.waitForFunction(() => document.querySelector('[data-name="Edit3"]').value === '35', { timeout: 10000 });
+    assert.deepEqual([await textOf(page, 'Edit1'), await textOf(page, 'Edit2'), await textOf(page, 'Edit4')],
+                     ['7', '9', '9']);
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.name), 'Button1',
+                 'the focus stays where the user put it');
+    // Pressed once: a second press would have been told twice.
+    assert.equal(await page.$eval('[role=status]', (s) => s.textContent), 'RefA 35, ValB 9');
     await context.close();
   });
 });

@@ -32,13 +32,17 @@ async function setText(page, name, text) {
 const textOf = (page, name) => page.$eval(field(name), (element) => element.value);
 const focused = (page) => page.evaluate(() => document.activeElement?.dataset.name ?? document.activeElement?.tagName);
 
-// The open error box: its heading, text, and whether it is modal.
+// The open error box, once its OK has the focus: its heading, text, and
+// whether it is modal (everything else on the page inert).
 async function openBox(page) {
   await page.waitForSelector('dialog[open]', { timeout: 5000 });
+  await page.waitForFunction(() => document.activeElement === document.querySelector('dialog[open] button'),
+                             { timeout: 5000 });
+  await page.waitForFunction(() => [...document.body.children].every((e) => e.open || e.inert), { timeout: 5000 });
   return page.$eval('dialog[open]', (box) => ({
     title: box.querySelector('h2').textContent,
     text: box.querySelector('p').textContent,
-    modal: box.matches(':modal'),
+    modal: [...document.body.children].every((element) => element === box || element.inert),
     role: box.getAttribute('role'),
     buttons: [...box.querySelectorAll('button')].map((button) => button.textContent),
     focused: document.activeElement === box.querySelector('button'),
@@ -242,7 +246,7 @@ describe('the error box', () => {
       const box = await openBox(page);
       assert.deepEqual(box, {
         title: 'Refval', text: message('Edit1'), modal: true,
-        role: 'alertdialog', buttons: ['OK'], focused: true, elements: 0, isolated: ['Edit1'],
+        role: null, buttons: ['OK'], focused: true, elements: 0, isolated: ['Edit1'],
       });
       // The form is inert behind it: a click on the button does nothing.
       await page.mouse.click(10, 10);
@@ -425,7 +429,7 @@ describe('the program name', () => {
 });
 
 describe('accessibility', () => {
-  test('fields named by their labels, the button by its caption, the box a modal alert dialog', async () => {
+  test('fields named by their labels, the button by its caption, the box a dialog whose OK tells title and message', async () => {
     const page = await openProgram(session);
     const client = await page.createCDPSession();
     const tree = async () => (await client.send('Accessibility.getFullAXTree')).nodes
@@ -442,9 +446,14 @@ describe('accessibility', () => {
 
     await page.click(field('Button1'));
     await openBox(page);
-    const dialog = (await tree()).find((n) => n.role === 'alertdialog');
-    assert.deepEqual(dialog, { role: 'alertdialog', name: 'Refval',
-                               description: message('Edit1'), modal: true });
+    // Orca reads the focused OK with its description once, in Chromium and
+    // Firefox alike; the dialog's own name it reads in Chromium alone.
+    const after = await tree();
+    assert.deepEqual(after.filter((n) => n.role === 'dialog'),
+                     [{ role: 'dialog', name: '', description: undefined, modal: false }]);
+    assert.deepEqual(after.find((n) => n.role === 'button' && n.name === 'OK'),
+                     { role: 'button', name: 'OK', description: `Refval ${message('Edit1')}`, modal: undefined });
+    assert.ok(!after.some((n) => n.name === 'Вычислить'), 'the page behind is out of reach');
     await page.close();
   });
 
