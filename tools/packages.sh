@@ -26,7 +26,7 @@ WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 nsis osslsigncode openssl 
 
 # To build the web page (Emscripten) and test it in headless Chromium;
 # node and npm come from Debian where the machine has none of its own.
-WEB_PACKAGES=(emscripten chromium fonts-dejavu-core)
+WEB_PACKAGES=(emscripten chromium firefox-esr webkit2gtk-driver fonts-dejavu-core)
 
 # ensure_node: node and npm, Debian's where there are none.
 ensure_node() {

@@ -4,6 +4,8 @@
 // measures 13, as the layout was made for).
 import { mkdtemp, mkdir, rm, writeFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -77,4 +79,141 @@ export function geometry(page) {
     }
     return { form: [box.left, box.top, box.width, box.height], controls };
   });
+}
+
+// The page in another engine, driven by what users press: Firefox ESR
+// through WebDriver BiDi (puppeteer), WebKitGTK through WebDriver
+// (WebKitWebDriver and its MiniBrowser, on the X display the test runs on).
+// Each answers the same few calls: open(), run(function, ...arguments) in
+// the page, press(key, {shift}), type(text), click(selector), close().
+export const engines = {
+  firefox: {
+    program: process.env.REFVAL_FIREFOX ?? '/usr/bin/firefox-esr',
+    start: startFirefox,
+  },
+  webkit: {
+    program: process.env.REFVAL_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver',
+    start: startWebKit,
+  },
+};
+
+// Firefox's fonts as the Chromium profile's: DejaVu Sans for sans-serif.
+const firefoxPreferences = {
+  'font.name.sans-serif.x-western': 'DejaVu Sans',
+  'font.name.sans-serif.x-cyrillic': 'DejaVu Sans',
+};
+
+async function startFirefox(folder) {
+  const { server, url } = await serve(folder, 0, {});
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: engines.firefox.program, headless: true,
+    extraPrefsFirefox: firefoxPreferences,
+  });
+  return {
+    url,
+    async open(path = 'RefVal.html') {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      await page.setViewport({ width: 1024, height: 768 });
+      await page.goto(url + path);
+      await page.waitForFunction(programRunning, { timeout: 10000 });
+      const shift = async (key, down) => { if (down) await page.keyboard[key]('Shift'); };
+      return {
+        run: (fn, ...args) => page.evaluate(fn, ...args),
+        async press(key, { shift: withShift = false } = {}) {
+          await shift('down', withShift);
+          await page.keyboard.press(key);
+          await shift('up', withShift);
+        },
+        type: (text) => page.keyboard.type(text),
+        click: (selector) => page.click(selector),
+        close: () => context.close(),
+      };
+    },
+    async close() {
+      await browser.close();
+      await new Promise((done) => server.close(done));
+    },
+  };
+}
+
+// The page's program has taken its form over.
+const programRunning = () => document.querySelector('.forms-form:not(.forms-prerendered):not([hidden]) button') !== null &&
+                             document.activeElement?.tagName === 'INPUT';
+
+// WebDriver's codes for the keys the tests press.
+const webDriverKeys = { Tab: '\uE004', Enter: '\uE007', Escape: '\uE00C', Space: ' ', Shift: '\uE008' };
+
+async function startWebKit(folder) {
+  const { server, url } = await serve(folder, 0, {});
+  const port = await new Promise((done) => {
+    const probe = createServer().listen(0, '127.0.0.1', () => {
+      const { port: free } = probe.address();
+      probe.close(() => done(free));
+    });
+  });
+  const driver = spawn(engines.webkit.program, [`--port=${port}`], { stdio: 'ignore' });
+  const base = `http://127.0.0.1:${port}`;
+  async function call(method, path, body) {
+    const response = await fetch(base + path, {
+      method, headers: { 'content-type': 'application/json' }, body: body && JSON.stringify(body),
+    });
+    const answer = await response.json();
+    if (!response.ok) throw new Error(`WebDriver ${method} ${path}: ${JSON.stringify(answer.value)}`);
+    return answer.value;
+  }
+  // The driver answers once it listens.
+  for (let tries = 0; ; ++tries) {
+    try {
+      await call('GET', '/status');
+      break;
+    } catch (error) {
+      if (tries > 100) throw error;
+      await new Promise((done) => setTimeout(done, 50));
+    }
+  }
+  return {
+    url,
+    async open(path = 'RefVal.html') {
+      const { sessionId } = await call('POST', '/session', {
+        capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': {
+          binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+          args: ['--automation', '--sans-serif-font-family=DejaVu Sans'],
+        } } },
+      });
+      const session = `/session/${sessionId}`;
+      await call('POST', `${session}/window/rect`, { width: 1024, height: 768 });
+      await call('POST', `${session}/url`, { url: url + path });
+      const run = (fn, ...args) => call('POST', `${session}/execute/async`, {
+        script: `const done = arguments[arguments.length - 1];
+                 Promise.resolve((${fn}).apply(null, [...arguments].slice(0, -1))).then(done);`,
+        args,
+      });
+      const keys = (actions) => call('POST', `${session}/actions`, { actions: [{ type: 'key', id: 'keys', actions }] });
+      const deadline = Date.now() + 10000;
+      while (!(await run(programRunning))) {
+        if (Date.now() > deadline) throw new Error('the program did not start in WebKit');
+        await new Promise((done) => setTimeout(done, 50));
+      }
+      return {
+        run,
+        async press(key, { shift = false } = {}) {
+          const code = webDriverKeys[key] ?? key;
+          const held = shift ? [{ type: 'keyDown', value: webDriverKeys.Shift }] : [];
+          await keys([...held, { type: 'keyDown', value: code }, { type: 'keyUp', value: code },
+                      ...(shift ? [{ type: 'keyUp', value: webDriverKeys.Shift }] : [])]);
+        },
+        type: (text) => keys([...text].flatMap((c) => [{ type: 'keyDown', value: c }, { type: 'keyUp', value: c }])),
+        async click(selector) {
+          const element = await call('POST', `${session}/element`, { using: 'css selector', value: selector });
+          await call('POST', `${session}/element/${Object.values(element)[0]}/click`, {});
+        },
+        close: () => call('DELETE', session),
+      };
+    },
+    async close() {
+      driver.kill();
+      await new Promise((done) => server.close(done));
+    },
+  };
 }
