@@ -119,8 +119,9 @@ mergeInto(LibraryManager.library, {
       // Shown as the page shows it till the library shows it: hidden, a
       // focused field would lose the focus the user gave it.
       formsWeb.firstText = new Set();
-      // Focused by the page but not selected (the page's script was
-      // refused): the library gives the first focus, which selects.
+      // The first field focused by the page but not selected (the page's
+      // script was refused): the library gives the first focus, which
+      // selects. A field the user clicked into keeps the focus and caret.
       var active = document.activeElement;
       if (form.contains(active) && active.autofocus && active.value === active.defaultValue &&
           active.selectionStart === active.selectionEnd) {
@@ -263,10 +264,6 @@ mergeInto(LibraryManager.library, {
 
   forms_web_focus__deps: ['$formsWeb'],
   forms_web_focus: function (id) {
-    // While the program takes over the page's form, the focus the user has
-    // given (a field clicked, the button reached by Tab) stays where it is.
-    var active = document.activeElement;
-    if (formsWeb.firstText && active && active !== document.body) return;
     formsWeb.elements[id].focus({preventScroll: true});
   },
 

@@ -371,4 +371,27 @@ describe('while the program starts', () => {
     assert.equal(await page.$eval('[role=status]', (s) => s.textContent), 'RefA 35, ValB 9');
     await context.close();
   });
+
+  test('a field clicked before the program runs keeps the focus and its caret', async () => {
+    let release;
+    const held = new Promise((done) => { release = done; });
+    const context = await session.browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setRequestInterception(true);
+    page.on('request', async (request) => {
+      if (request.url().endsWith('/RefVal.js')) await held;
+      request.continue();
+    });
+    await page.goto(session.url + 'RefVal.html');
+    await page.waitForFunction(() => document.activeElement?.dataset.name === 'Edit1');
+    const edit = await (await page.$(field('Edit2'))).boundingBox();
+    await page.mouse.click(edit.x + edit.width - 4, edit.y + edit.height / 2);
+    const caret = () => page.$eval(field('Edit2'), (e) => [document.activeElement.dataset.name, e.selectionStart, e.selectionEnd]);
+    assert.deepEqual(await caret(), ['Edit2', 5, 5], 'the caret at the end, where the click put it');
+    release();
+    await page.waitForFunction(() => document.querySelector('.forms-form:not(.forms-prerendered)') !== null, { timeout: 10000 });
+    await new Promise((done) => setTimeout(done, 100));
+    assert.deepEqual(await caret(), ['Edit2', 5, 5], 'still there once the program runs');
+    await context.close();
+  });
 });
