@@ -226,12 +226,13 @@ describe('text size, narrow screens and themes', () => {
     await page.close();
   });
 
-  // A phone's screen, 320 and 375 CSS pixels wide, with its viewport: the
-  // form's stored places give way so that its text keeps the user's size.
-  for (const width of [320, 375]) {
+  // A phone's screen, 320 and 375 CSS pixels wide, and one on its side,
+  // with its viewport: the form's stored places give way so that its text
+  // keeps the user's size.
+  for (const [width, height] of [[320, 568], [375, 667], [844, 390]]) {
     test(`on a phone ${width} CSS pixels wide the form reflows: text at the user's size, nothing cut, nothing scrolls sideways`, async () => {
       const page = await openProgram(session, 'RefVal.html', {
-        viewport: { width, height: 640, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
+        viewport: { width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
       });
       const seen = await page.evaluate(() => {
         const form = document.querySelector('.forms-form');
