@@ -17,11 +17,10 @@
     };
     document.body.appendChild(program);
   }
-  // A press of the page's button before the program runs is kept for it:
-  // the program presses it once it has taken the form over (forms.js).
-  document.addEventListener('click', function (event) {
-    var button = event.target.closest && event.target.closest('.forms-prerendered button');
-    if (button) button.dataset.formsPressed = '';
+  // A press before the program runs: kept, for it to press (forms.js).
+  document.addEventListener('click', function (e) {
+    var b = e.target.closest && e.target.closest('.forms-prerendered button');
+    if (b) b.dataset.formsPressed = '';
   }, true);
   // A page opened in the background paints nothing till it is shown.
   if (document.visibilityState == 'hidden') {

@@ -14,7 +14,10 @@ const [folder, source, markupFile, layoutFile, formsCssFile] = process.argv.slic
 const read = (file) => readFile(file, 'utf8');
 const withoutComments = (css) => css.replace(/\/\*[\s\S]*?\*\//g, '').replace(/\n\s*\n/g, '\n').trim();
 
-const style = [await read(formsCssFile), await read(join(source, 'page.css')), await read(layoutFile)]
+// The error box's rules only once the program runs (it applies the whole
+// of forms.css): the page needs none before.
+const withoutBox = (css) => css.replace(/\.forms-box[^{}]*\{[^{}]*\}\s*/g, '');
+const style = [withoutBox(await read(formsCssFile)), await read(join(source, 'page.css')), await read(layoutFile)]
   .map(withoutComments).join('\n');
 const markup = (await read(markupFile)).trimEnd();
 const html = (await read(join(source, 'RefVal.html')))

@@ -38,7 +38,8 @@ const conditions = [
 ];
 
 // From the navigation's start: the first field focused with its text
-// selected, the first contentful paint, and the button enabled.
+// selected, the first contentful paint, and the program running (its form
+// taken over: the page's own button takes a press before, for the program).
 async function load(session, path, condition) {
   const context = await session.browser.createBrowserContext();
   const page = await context.newPage();
@@ -60,7 +61,7 @@ async function load(session, path, condition) {
     document.addEventListener('select', check, true);
     document.addEventListener('selectionchange', check, true);
     new MutationObserver(() => {
-      if (window.runningAt === undefined && document.querySelector('[data-name="Button1"]:enabled')) {
+      if (window.runningAt === undefined && document.querySelector('.forms-form:not(.forms-prerendered) [data-name="Button1"]')) {
         window.runningAt = performance.now();
       }
     }).observe(document, { subtree: true, childList: true, attributes: true });
@@ -68,7 +69,7 @@ async function load(session, path, condition) {
   await page.goto(session.url + path);
   await page.waitForFunction(() => window.readyAt !== undefined &&
     performance.getEntriesByName('first-contentful-paint').length > 0 &&
-    [...document.querySelectorAll('button')].some((button) => !button.disabled));
+    document.querySelector('button') !== null && document.querySelector('.forms-prerendered') === null);
   const at = await page.evaluate(() => ({
     ready: window.readyAt,
     paint: performance.getEntriesByName('first-contentful-paint')[0].startTime,
@@ -115,7 +116,7 @@ try {
   const context = await session.browser.createBrowserContext();
   const tab = await context.newPage();
   await tab.goto(session.url + 'RefVal.html');
-  await tab.waitForFunction(() => document.querySelector('button:enabled') !== null);
+  await tab.waitForFunction(() => document.querySelector('.forms-form:not(.forms-prerendered) button') !== null);
   const clicks = [];
   for (let run = 0; run < 5; ++run) {
     clicks.push(await tab.evaluate(async () => {

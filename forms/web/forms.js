@@ -429,7 +429,6 @@ mergeInto(LibraryManager.library, {
     buttons.className = 'forms-buttons';
     var ok = document.createElement('button');
     ok.type = 'button';
-    ok.tabIndex = 0;
     ok.textContent = 'OK';
     buttons.appendChild(ok);
     // Heard once, title and message, by Orca in Firefox and in Chromium:
@@ -473,7 +472,7 @@ mergeInto(LibraryManager.library, {
     var away = function (event) {
       if (event.target === box || !box.contains(event.target)) {
         event.preventDefault();
-        if (event.type == 'click') event.stopPropagation();
+        event.stopPropagation();
       }
     };
     document.addEventListener('mousedown', away, true);
@@ -496,7 +495,6 @@ mergeInto(LibraryManager.library, {
       }
       _forms_web_box_closed(boxId);
     };
-    box.addEventListener('close', closeBox);
     document.body.appendChild(box);
     box.show();
     // A text that scrolls can be scrolled from the keyboard too.

@@ -163,7 +163,8 @@ describe('offline and installable', () => {
     const page = await context.newPage();
     const open = async () => {
       await page.goto(own.url + 'RefVal.html');
-      await page.waitForFunction(() => document.querySelector('button:enabled') !== null, { timeout: 10000 });
+      await page.waitForFunction(() => document.querySelector('.forms-form:not(.forms-prerendered) button') !== null,
+                                 { timeout: 10000 });
     };
     await open();
     await page.evaluate(() => navigator.serviceWorker.ready);
