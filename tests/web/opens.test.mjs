@@ -360,6 +360,8 @@ describe('while the program starts', () => {
     for (let i = 0; i < 3; ++i) await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.dataset.name), 'Button1',
                  'Tab reaches the button before the program runs');
+    // Safari leaves a button out of Tab's round unless it says it is a stop.
+    assert.equal(await page.$eval(field('Button1'), (b) => b.getAttribute('tabindex')), '0');
     await page.keyboard.press('Space');
     assert.deepEqual([await textOf(page, 'Edit3'), await textOf(page, 'Edit4')], ['Edit3', 'Edit4'],
                      'no program yet');
