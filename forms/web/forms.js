@@ -495,6 +495,8 @@ mergeInto(LibraryManager.library, {
       }
       _forms_web_box_closed(boxId);
     };
+    // Closed some other way (its close() called): the same.
+    box.addEventListener('close', closeBox);
     document.body.appendChild(box);
     box.show();
     // A text that scrolls can be scrolled from the keyboard too.

@@ -260,6 +260,18 @@ describe('the error box', () => {
     await page.close();
   });
 
+  test('closed by its close(), the box leaves the page as before: nothing inert, the next press answered', async () => {
+    const page = await openProgram(session);
+    await page.click(field('Button1'));
+    await openBox(page);
+    await page.$eval('dialog[open]', (box) => box.close());
+    assert.ok(await noBox(page));
+    assert.equal(await page.evaluate(() => [...document.body.children].some((e) => e.inert)), false);
+    await page.click(field('Button1'));
+    assert.equal((await openBox(page)).text, message('Edit1'));
+    await page.close();
+  });
+
   test('a million characters: the box shows the ends of the message and Ctrl+C copies all of it', async () => {
     const page = await openProgram(session);
     const text = 'é' + 'x'.repeat(999_998) + '9';
