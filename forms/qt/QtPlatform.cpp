@@ -205,10 +205,11 @@ private:
         label->setWordWrap(false);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
         // A screen reader reads the message as before, without the isolates
-        // and the breaks made for the width.
+        // and the breaks made for the width: once, as the label's name, which
+        // it reads with the box's title as a plain QMessageBox's (the box's
+        // description would be read a second time after it).
         const QString spoken = ToQString(shown_).remove(QChar(0x2068)).remove(QChar(0x2069));
         label->setAccessibleName(spoken);
-        setAccessibleDescription(spoken);
         const QFontMetrics metrics(label->font());
         const auto measure = [&metrics](std::string_view line) {
             return metrics.horizontalAdvance(ToQString(line));
