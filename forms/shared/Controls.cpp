@@ -196,12 +196,12 @@ std::string SpokenAs(const TControl& Control) {
 // Each window tells its own changed controls, together, in the order they
 // were set: "RefA 35, ValB 9".
 void AnnounceChanges(const std::vector<TControl*>& Changed) {
-    std::vector<const TComponent*> owners;
+    std::vector<TComponent*> owners;
     for (const TControl* control : Changed) {
         if (std::find(owners.begin(), owners.end(), control->Owner()) == owners.end())
             owners.push_back(control->Owner());
     }
-    for (const TComponent* window : owners) {
+    for (TComponent* window : owners) {
         std::string text;
         std::vector<native::Control*> controls;
         for (TControl* control : Changed) {
@@ -210,7 +210,7 @@ void AnnounceChanges(const std::vector<TControl*>& Changed) {
             text += SpokenAs(*control);
             controls.push_back(&control->Native());
         }
-        static_cast<const TWinContainer*>(window)->Native().Announce(text, controls);
+        static_cast<TWinContainer*>(window)->Announce(std::move(text), controls);
     }
 }
 
@@ -239,6 +239,16 @@ private:
 };
 
 }  // namespace
+
+// Screen readers drop a text equal to the one they were told last (Orca
+// does, as a duplicate): the same result again, a press that checks the
+// first, ends in a zero-width space that no voice speaks and that makes it
+// a new text. Every other time it is the text alone.
+void TWinContainer::Announce(std::string Text, std::span<native::Control* const> Changed) {
+    if (Text == told_) Text += "\u200B";
+    Native().Announce(Text, Changed);
+    told_ = std::move(Text);
+}
 
 void SetExceptionHandler(void (*Handler)(TObject* Sender)) {
     gExceptionHandler = Handler;

@@ -597,6 +597,38 @@ TEST_F(Headless, TextsSetOutsideAHandlerAreNotTold) {
     EXPECT_TRUE(Current().announcements.empty());
 }
 
+// A screen reader drops a text equal to the last it was told: each press
+// that computes the same results again must reach it as a new text, which
+// differs from the last only by what no voice speaks.
+TEST_F(Headless, TheSameResultsAgainAreToldAsANewTextEachTime) {
+    TTestForm* form = NewForm();
+    form->Show();
+    form->Button1->OnClick = [&](forms::TObject*) {
+        form->Edit1->SetText("35");
+        form->Edit2->SetText("9");
+    };
+    Current().announcements.clear();
+    for (int press = 0; press < 4; ++press) ControlOf(form->Button1).ClickedByMouse();
+    // Another result, then the same again: each told as it stands.
+    form->Button1->OnClick = [&](forms::TObject*) { form->Edit1->SetText("4"); };
+    ControlOf(form->Button1).ClickedByMouse();
+    std::vector<std::string> told;
+    for (const auto& announcement : Current().announcements) told.push_back(announcement.text);
+    const std::string again = "First 35, Second 9\u200B";
+    EXPECT_EQ(told, (std::vector<std::string>{"First 35, Second 9", again, "First 35, Second 9",
+                                              again, "First 4"}));
+    // Another form's last text is its own.
+    TTestForm* other = NewForm();
+    other->Show();
+    other->Button1->OnClick = [&](forms::TObject*) { other->Edit1->SetText("4"); };
+    Current().announcements.clear();
+    ControlOf(other->Button1).ClickedByMouse();
+    ASSERT_EQ(Current().announcements.size(), 1u);
+    EXPECT_EQ(Current().announcements[0].text, "First 4");
+    delete other;
+    delete form;
+}
+
 TEST_F(Headless, AnErrorThatCannotBeShownStillNeverLeavesTheHandler) {
     TTestForm* form = NewForm();
     form->Show();

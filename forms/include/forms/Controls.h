@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,6 +75,10 @@ public:
     // The toolkit's window, for the backend's own tests and tools.
     native::Window& Native() const { return *native_; }
 
+    // Has screen readers say Text of the Changed controls, even where it is
+    // what they were told of this window last.
+    void Announce(std::string Text, std::span<native::Control* const> Changed);
+
 protected:
     explicit TWinContainer(TComponent* Owner) : TComponent(Owner) {}
 
@@ -98,6 +103,7 @@ private:
     native::Window* native_ = nullptr;
     std::vector<TWinControl*> tabList_;
     TWinControl* lastFocused_ = nullptr;  // given back when the window comes back
+    std::string told_;                    // what screen readers were last told of it
 };
 
 // A control placed on a window's client area. Its window is its owner.
