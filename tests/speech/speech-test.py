@@ -15,7 +15,10 @@ it is told. REFVAL_ORCA_LOG=FILE keeps Orca's whole log there.
 Types 7, Tab, 9, Tabs to the button and presses Space: both results are
 spoken once, after the press and not before, as one line "RefA 35, ValB 9".
 Then a bad number: its error box is spoken, the results are not, neither
-then nor once the box is closed. On the page, the box is heard once, its
+then nor once the box is closed. On the desktop, the box is read as a plain
+message box is (its title, its message once, its button); 220 and 7 typed in
+and the button pressed twice are heard twice; Tab into each field reads it
+as it stands ("220 selected."). On the page, the box is heard once, its
 title with its message, and two presses with the same numbers are each
 heard. Exits 0 when all holds, 1 with what Orca said otherwise, 77 with why
 where the test cannot run.
@@ -254,6 +257,46 @@ def type_then(orca, heard, *steps):
     return heard
 
 
+def heard_once(what, spoken, pattern):
+    if count(spoken, pattern) != 1:
+        fail(f"{what} was not spoken once", spoken)
+
+
+def box_heard_once(spoken, message):
+    """The error box as a plain message box is read: its title, its message
+    once, its button."""
+    heard_once("the box's title", spoken, r"^alert refval\.$")
+    heard_once("the box's message", spoken, "^" + re.escape(message) + "$")
+    heard_once("the box's button", spoken, r"^OK push button\b")
+
+
+def pressed_again_and_fields_read(orca, heard):
+    """From the button: 220 and 7 typed in, the button pressed twice, both
+    presses heard in full; then Tab into each field, read as it stands."""
+    heard = type_then(orca, heard, ("shift+Tab", r"^ValB\b"), ("shift+Tab", r"^RefA\b"),
+                      ("shift+Tab", r"^ValB\b"), ("shift+Tab", r"^RefA\b"),
+                      ("2", r"^2"), ("2", r"^2"), ("0", r"^0"), ("Tab", r"^ValB\b"),
+                      ("7", r"^7"), ("Tab", r"^RefA\b"), ("Tab", r"^ValB\b"),
+                      ("Tab", "^" + BUTTON))
+    results = r"\bRefA 76, ValB 7\b"  # 220 * 5 is 1100, 76 modulo 256
+    first = heard
+    for press in ("the first", "the second"):
+        keys("space")
+        heard = orca.say_then(f"the results of {press} press", results, heard)
+        orca.quiet()
+    spoken = orca.quiet()
+    print("Orca after two presses:", spoken[first:])
+    if count(spoken[first:], results) != 2:
+        fail("two presses with the same numbers were not both heard once", spoken[first:])
+    for field, label, text in (("Edit1", "RefA", "220"), ("Edit2", "ValB", "7")):
+        keys("Tab")
+        heard = orca.say_then(f"{field} by its label", f"^{label} text\\.$", len(spoken))
+        spoken = orca.quiet()
+        print(f"Orca on Tab into {field}:", spoken[heard - 1:])
+        if f"{text} selected." not in spoken[heard:]:
+            fail(f"{field} holding {text} was not read as it stands", spoken[heard - 1:])
+
+
 def count(spoken, pattern):
     return sum(1 for line in spoken if re.search(pattern, line))
 
@@ -427,12 +470,17 @@ def main():
         pressed = heard
         keys("space")
         heard = orca.say_then("the error box", r"'b' is not a valid integer value\.", pressed)
+        if front == "qt":
+            orca.say_then("the box's button", r"^OK push button\b", heard)
         keys("Return")
         spoken = orca.quiet()
         print("Orca after the bad number:", spoken[pressed:])
         if count(spoken, RESULTS) != 1:
             fail("a result was spoken for a bad number", spoken)
-        if front != "qt":
+        if front == "qt":
+            box_heard_once(spoken[pressed:], "'b' is not a valid integer value.")
+            pressed_again_and_fields_read(orca, len(spoken))
+        else:
             page_box_heard_once(spoken[pressed:])
             page_equal_presses(orca, len(spoken))
     finally:
