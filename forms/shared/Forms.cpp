@@ -99,9 +99,10 @@ TForm::TForm(TComponent* Owner, const TFormLayout& Layout)
         native_->SetColor(Layout.Color);
         native_->SetCaption(Layout.Caption);
         // The font before the controls, which take it and measure in it.
-        const TextHeightScale scale = SetFontFor(native_->PixelsPerInch());
+        const int pixelsPerInch = native_->PixelsPerInch();
+        const TextHeightScale scale = SetFontFor(pixelsPerInch);
         CreateControls(Layout);
-        Arrange(scale, Layout.Left, Layout.Top);
+        Arrange(pixelsPerInch, scale, Layout.Left, Layout.Top);
     } catch (...) {
         // The controls live inside the window: they go before it.
         DestroyComponents();
@@ -113,7 +114,7 @@ TForm::TForm(TComponent* Owner, const TFormLayout& Layout)
 // screen's; then the client area and every control by the text height that
 // font measures, against the one stored with the layout.
 void TForm::LayOut(int PixelsPerInch, int Left, int Top) {
-    Arrange(SetFontFor(PixelsPerInch), Left, Top);
+    Arrange(PixelsPerInch, SetFontFor(PixelsPerInch), Left, Top);
 }
 
 TextHeightScale TForm::SetFontFor(int PixelsPerInch) {
@@ -124,10 +125,22 @@ TextHeightScale TForm::SetFontFor(int PixelsPerInch) {
     return {native_->MeasureText({}).height, layout.TextHeight};
 }
 
-void TForm::Arrange(const TextHeightScale& Scale, int Left, int Top) {
+void TForm::Arrange(int PixelsPerInch, TextHeightScale Scale, int Left, int Top) {
     const TFormLayout& layout = layout_;
-    const native::Size client{Scale(layout.ClientWidth), Scale(layout.ClientHeight)};
+    native::Size client{Scale(layout.ClientWidth), Scale(layout.ClientHeight)};
     native_->Place({Left, Top}, client, layout.BorderStyle);
+    // Larger than the screen's area at its density: the whole form as at the
+    // highest lower density at which it fits, by the same rules (font, then
+    // everything by its measured text height), so that every control is on
+    // the screen in the stored proportions.
+    const native::Rect area = native_->AvailableArea();
+    for (int density = PixelsPerInch;;) {
+        density = DensityToFit(density, client, native_->Frame(), area);
+        if (density == 0) break;
+        Scale = SetFontFor(density);
+        client = {Scale(layout.ClientWidth), Scale(layout.ClientHeight)};
+        native_->Place({Left, Top}, client, layout.BorderStyle);
+    }
     // At its place where it fits the screen; moved the least where it does
     // not, so that no control is out of reach.
     const native::Rect frame = native_->Frame();

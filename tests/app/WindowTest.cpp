@@ -130,19 +130,29 @@ private slots:
         if (frame.width() <= area.width() && frame.height() <= area.height()) {
             QVERIFY2(area.contains(frame), qPrintable(where));
         }
-        // Every control on the screen; where the window is larger than the
-        // screen, at least the first field and the button can be reached.
-        const bool fits = area.contains(frame);
+        // Every control on the screen, on the smallest screens too: a window
+        // larger than the screen at its density is laid out smaller.
+        QVERIFY2(area.contains(frame), qPrintable(where));
         for (QWidget* control : window->findChildren<QWidget*>()) {
             const Row row(control->objectName());
             const QRect placed(control->mapToGlobal(QPoint(0, 0)), control->size());
-            if (fits) {
-                QVERIFY2(area.contains(placed), qPrintable(Describe(placed) + " in " + where));
-            } else if (control == LineEdit(form->Edit1) || control == WidgetOf(form->Button1)) {
-                QVERIFY2(area.contains(placed.center()),
-                         qPrintable(Describe(placed) + " in " + where));
-            }
+            QVERIFY2(area.contains(placed), qPrintable(Describe(placed) + " in " + where));
         }
+    }
+
+    // Whether the window as designed for the screen's density, in the font
+    // scaled by it, has its whole frame on the screen.
+    bool DesignedFits() const {
+        QFont designed = window->font();
+        designed.setPixelSize(qRound(11 * ExpectedDensity() / 96.0));
+        const int h = QFontMetrics(designed).height();
+        const QMargins frame(window->geometry().left() - window->frameGeometry().left(),
+                             window->geometry().top() - window->frameGeometry().top(),
+                             window->frameGeometry().right() - window->geometry().right(),
+                             window->frameGeometry().bottom() - window->geometry().bottom());
+        const QSize outer = QSize(Scaled(343, h), Scaled(136, h)).grownBy(frame);
+        const QRect area = window->screen()->availableGeometry();
+        return outer.width() <= area.width() && outer.height() <= area.height();
     }
 
     void usesTheStoredFontOrTheDesktopSansSerif() {
@@ -152,7 +162,13 @@ private slots:
             QCOMPARE(family,
                      QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family());
         }
-        QCOMPARE(font.pixelSize(), qRound(11 * ExpectedDensity() / 96.0));
+        // Smaller only where the window as designed would not fit the screen.
+        QTRY_VERIFY(window->frameGeometry() != window->geometry());
+        if (DesignedFits()) {
+            QCOMPARE(font.pixelSize(), qRound(11 * ExpectedDensity() / 96.0));
+        } else {
+            QVERIFY(font.pixelSize() < qRound(11 * ExpectedDensity() / 96.0));
+        }
         QVERIFY(!font.bold() && !font.italic() && !font.underline() && !font.strikeOut());
         for (auto* control :
              {WidgetOf(form->Edit1), WidgetOf(form->Label3), WidgetOf(form->Button1)}) {

@@ -182,8 +182,9 @@ TEST_F(Headless, AFormStandsAtItsPlaceWhereItFitsTheScreenAndOtherwiseMovesTheLe
         {"too low by one pixel", 96, {0, 0, 400, 253}, {192, 123}},
         {"560 x 400 at twice the density", 192, {0, 0, 560, 400}, {152, 124}},
         {"320 x 240", 96, {0, 0, 320, 240}, {112, 110}},
-        {"smaller than the form", 192, {0, 0, 320, 240}, {0, 10}},
-        {"smaller both ways", 192, {0, 0, 320, 200}, {0, 0}},
+        // Laid out smaller where it is larger than the screen: then moved.
+        {"smaller than the form", 192, {0, 0, 320, 240}, {112, 110}},
+        {"smaller both ways", 192, {0, 0, 320, 200}, {112, 70}},
         {"a panel above and a dock at the left", 96, {64, 32, 300, 200}, {156, 102}},
         {"an area that begins beyond the stored place", 96, {300, 200, 800, 600}, {300, 200}},
     };
@@ -201,6 +202,60 @@ TEST_F(Headless, AFormStandsAtItsPlaceWhereItFitsTheScreenAndOtherwiseMovesTheLe
             EXPECT_GE(frame.top, c.area.top);
             EXPECT_LE(frame.left + frame.width, c.area.left + c.area.width);
             EXPECT_LE(frame.top + frame.height, c.area.top + c.area.height);
+        }
+        delete form;
+    }
+}
+
+TEST_F(Headless, AFormLargerThanTheScreenIsLaidOutSmallerAsOne) {
+    // The frame adds 8 x 30 to the client area, 200 x 100 as stored; the
+    // text height is a font's, 13/11 of its character height.
+    struct Case {
+        const char* screen;
+        int dpi;
+        forms::native::Rect area;
+        int fontHeight;  // the font it is laid out in
+        forms::native::Size client;
+    } const cases[] = {
+        {"as designed where it fits", 96, {0, 0, 1280, 1024}, -11, {200, 100}},
+        {"exactly fits", 96, {0, 0, 208, 130}, -11, {200, 100}},
+        {"twice the density, fits", 192, {0, 0, 1280, 1024}, -22, {400, 200}},
+        {"one pixel too narrow", 96, {0, 0, 207, 130}, -10, {185, 92}},
+        {"too low", 96, {0, 0, 1280, 100}, -8, {138, 69}},
+        {"320 x 240 at 192 dpi", 192, {0, 0, 320, 240}, -17, {308, 154}},
+        {"a dock and a panel", 144, {50, 20, 300, 180}, -16, {292, 146}},
+        // Not even its border fits: as designed, its top left on the area.
+        {"smaller than the border", 96, {0, 0, 20, 20}, -11, {200, 100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        Current().pixelsPerInch = c.dpi;
+        Current().availableArea = c.area;
+        TTestForm* form = NewForm();
+        const auto& window = WindowOf(form);
+        EXPECT_EQ(window.fontHeight, c.fontHeight);
+        EXPECT_EQ(window.client, c.client);
+        // The whole frame on the area, where anything could fit.
+        const forms::native::Rect frame = window.Frame();
+        if (c.area.height < 30) {
+            EXPECT_EQ(frame.left, c.area.left);
+            EXPECT_EQ(frame.top, c.area.top);
+        } else {
+            EXPECT_GE(frame.left, c.area.left);
+            EXPECT_GE(frame.top, c.area.top);
+            EXPECT_LE(frame.left + frame.width, c.area.left + c.area.width);
+            EXPECT_LE(frame.top + frame.height, c.area.top + c.area.height);
+        }
+        // Every control by the one scale of the font's measured height.
+        const forms::TextHeightScale scale(window.MeasureText({}).height, 13);
+        for (const forms::TControlLayout& stored : kControls) {
+            if (stored.Kind == TControlKind::Label) continue;  // sized by its caption
+            SCOPED_TRACE(std::string(stored.Name));
+            const auto* control = dynamic_cast<forms::TControl*>(form->FindComponent(stored.Name));
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(ControlOf(control).bounds,
+                      (forms::native::Rect{scale(stored.Left), scale(stored.Top),
+                                           scale(stored.Width), scale(stored.Height)}));
         }
         delete form;
     }

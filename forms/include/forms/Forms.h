@@ -60,7 +60,7 @@ private:
     // Lays the form out for a screen of that density, the window at Left, Top.
     void LayOut(int PixelsPerInch, int Left, int Top);
     TextHeightScale SetFontFor(int PixelsPerInch);
-    void Arrange(const TextHeightScale& Scale, int Left, int Top);
+    void Arrange(int PixelsPerInch, TextHeightScale Scale, int Left, int Top);
     void ShowIn(native::ShowState State);
     [[noreturn]] static void MissingComponent(std::string_view Name);
 
