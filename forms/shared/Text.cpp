@@ -255,6 +255,7 @@ std::string ShownInErrorBox(std::string_view text, std::size_t quotedOffset,
         quotedBegin = DecodeUtf8(text.substr(0, quotedOffset)).size();
         quotedEnd = quotedBegin + DecodeUtf8(text.substr(quotedOffset, quotedLength)).size();
     }
+    std::size_t ellipsis = std::u32string::npos;  // where " … " begins, if it does
     if (shortened.size() > kShownWhole) {
         std::size_t head = kShownHead;
         while (!IsCharacterBoundary(shortened, head)) --head;
@@ -269,6 +270,7 @@ std::string ShownInErrorBox(std::string_view text, std::size_t quotedOffset,
         quotedBegin = kept(quotedBegin, head);
         quotedEnd = kept(quotedEnd, head + 3);
         shortened = shortened.substr(0, head) + U" \u2026 " + shortened.substr(tail);
+        ellipsis = head;
     }
     std::u32string shown;
     shown.reserve(shortened.size() + shortened.size() / kLineLength + 2);
@@ -277,7 +279,11 @@ std::string ShownInErrorBox(std::string_view text, std::size_t quotedOffset,
         std::size_t next = at + 1;
         while (!IsCharacterBoundary(shortened, next)) ++next;
         const char32_t c = shortened[at];
-        run = (c == U' ' || c == U'\n') ? 0 : run + 1;
+        // The spaces around the ellipsis join what was cut apart: a run
+        // goes on through them, so that the line it is on is no longer.
+        const bool joining =
+            ellipsis != std::u32string::npos && (at == ellipsis || at == ellipsis + 2);
+        run = ((c == U' ' && !joining) || c == U'\n') ? 0 : run + 1;
         if (run > kLineLength) {
             shown += U'\n';
             run = 1;
@@ -295,6 +301,52 @@ std::string ShownInErrorBox(std::string_view text, std::size_t quotedOffset,
     return EncodeUtf8(IsolatedPerLine(shown));
 }
 
+namespace {
+
+// Where one line of text, [from, end), breaks to fit `room` as `widthOf`
+// measures: each line ends after the last space that fits, or else at the
+// last character boundary that does, one character at least on each line.
+struct Breaks {
+    std::vector<std::size_t> at;  // where each next line begins
+    std::size_t inWords = 0;      // of them, how many are not after a space
+};
+
+template <class WidthOf>
+Breaks BreaksToFit(const std::u32string& text, std::size_t from, std::size_t end, int room,
+                   const WidthOf& widthOf) {
+    Breaks breaks;
+    while (widthOf(from, end) > room) {
+        // The character boundaries of the rest of the line; the most of
+        // them that fit, found by halving.
+        std::vector<std::size_t> bounds;
+        for (std::size_t at = from + 1; at < end; ++at) {
+            if (IsCharacterBoundary(text, at)) bounds.push_back(at);
+        }
+        const auto fits = std::partition_point(bounds.begin(), bounds.end(), [&](std::size_t at) {
+            return widthOf(from, at) <= room;
+        });
+        if (fits == bounds.begin()) {
+            if (bounds.empty()) break;  // one character, wider than the room
+            from = bounds.front();
+            if (text[from - 1] != U' ') ++breaks.inWords;
+        } else {
+            std::size_t to = *std::prev(fits);
+            // After the last space that fits, where one does.
+            const std::size_t space = text.rfind(U' ', to - 1);
+            if (space != std::u32string::npos && space > from) {
+                to = space + 1;
+            } else if (text[to - 1] != U' ') {
+                ++breaks.inWords;
+            }
+            from = to;
+        }
+        breaks.at.push_back(from);
+    }
+    return breaks;
+}
+
+}  // namespace
+
 std::string BrokenToWidth(std::string_view shown, int room,
                           const std::function<int(std::string_view)>& width) {
     const std::u32string text = DecodeUtf8(shown);
@@ -308,32 +360,30 @@ std::string BrokenToWidth(std::string_view shown, int room,
     std::size_t line = 0;
     while (line <= text.size()) {
         const std::size_t end = std::min(text.find(U'\n', line), text.size());
-        std::size_t from = line;
-        while (widthOf(from, end) > room) {
-            // The character boundaries of the rest of the line; the most of
-            // them that fit, found by halving.
-            std::vector<std::size_t> bounds;
-            for (std::size_t at = from + 1; at < end; ++at) {
-                if (IsCharacterBoundary(text, at)) bounds.push_back(at);
-            }
-            const auto fits =
-                std::partition_point(bounds.begin(), bounds.end(),
-                                     [&](std::size_t at) { return widthOf(from, at) <= room; });
-            if (fits == bounds.begin()) {
-                if (bounds.empty()) break;  // one character, wider than the room
-                out.append(text, from, bounds.front() - from);
-                from = bounds.front();
-            } else {
-                std::size_t to = *std::prev(fits);
-                // After the last space that fits, where one does.
-                const std::size_t space = text.rfind(U' ', to - 1);
-                if (space != std::u32string::npos && space > from) {
-                    to = space + 1;
+        Breaks breaks = BreaksToFit(text, line, end, room, widthOf);
+        if (!breaks.at.empty()) {
+            // Balanced: as narrow as the line can be broken without more
+            // lines or more breaks inside words, so that its lines have
+            // similar widths rather than a short last one.
+            int narrow = 1, wide = room;
+            while (narrow < wide) {
+                const int middle = narrow + (wide - narrow) / 2;
+                const Breaks tried = BreaksToFit(text, line, end, middle, widthOf);
+                if (tried.at.size() <= breaks.at.size() && tried.inWords <= breaks.inWords) {
+                    wide = middle;
+                } else {
+                    narrow = middle + 1;
                 }
-                out.append(text, from, to - from);
-                from = to;
             }
+            Breaks balanced = BreaksToFit(text, line, end, wide, widthOf);
+            if (balanced.at.size() <= breaks.at.size() && balanced.inWords <= breaks.inWords)
+                breaks = std::move(balanced);
+        }
+        std::size_t from = line;
+        for (const std::size_t at : breaks.at) {
+            out.append(text, from, at - from);
             out += U'\n';
+            from = at;
         }
         out.append(text, from, end - from);
         if (end == text.size()) break;

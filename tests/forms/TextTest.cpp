@@ -251,6 +251,30 @@ TEST(ErrorBoxShows, TheQuotedTextBetweenIsolatesOnEveryLineItReaches) {
     }
 }
 
+// A long run cut short is joined around " … ": the line it is on is no
+// longer than the other lines of the run, so that the box is not as wide as
+// two of them.
+TEST(ErrorBoxShows, TheLineAroundTheEllipsisIsNoLongerThanTheOthers) {
+    for (const std::size_t length : {1001u, 1500u, 2000u, 1000000u}) {
+        SCOPED_TRACE(length);
+        std::string text(1, '\'');
+        text.append(length, 'x').append("' is not a valid integer value.");
+        const std::string shown = ShownInErrorBox(text);
+        std::size_t start = 0;
+        bool sawEllipsis = false;
+        while (start <= shown.size()) {
+            const std::size_t end = std::min(shown.find('\n', start), shown.size());
+            const std::u32string line = DecodeUtf8(shown.substr(start, end - start));
+            if (line.find(U'\u2026') != std::u32string::npos) {
+                sawEllipsis = true;
+                EXPECT_LE(line.size(), kLineLength + 2);  // with the isolates
+            }
+            start = end + 1;
+        }
+        EXPECT_TRUE(sawEllipsis);
+    }
+}
+
 // Ten pixels a character; isolates and combining accents take none.
 int TenPixelsACharacter(std::string_view text) {
     int width = 0;
@@ -277,6 +301,12 @@ TEST(ErrorBoxShows, LinesWiderThanTheBoxBrokenAtSpacesOrElseAnywhere) {
         {"a character wider than the room stays one on its line", "ab", 5, "a\nb"},
         {"an isolate closed and opened again at a break", "\u2068abcdef\u2069 x", 30,
          "\u2068abc\u2069\n\u2068def\u2069 \nx"},
+        // Balanced: the lines of similar widths, none left short at the end.
+        {"balanced: no short last line", "aaa bbb ccc ddd e", 150, "aaa bbb \nccc ddd e"},
+        {"balanced over many lines", "aa bb cc dd ee ff gg hh ii", 110,
+         "aa bb cc \ndd ee ff \ngg hh ii"},
+        {"balanced, never narrower than a word", "abcdefgh ij", 100, "abcdefgh \nij"},
+        {"balanced inside a word too", "abcdefghijk", 100, "abcdef\nghijk"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
