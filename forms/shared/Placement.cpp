@@ -27,7 +27,8 @@ int DensityToFit(int pixelsPerInch, const native::Size& client, const native::Re
     const long long byWidth = pixelsPerInch * roomWidth / client.width;
     const long long byHeight = pixelsPerInch * roomHeight / client.height;
     // A font's sizes are steps: at least one lower each time.
-    const long long next = std::min({byWidth, byHeight, static_cast<long long>(pixelsPerInch) - 1});
+    const long long next =
+        std::min(std::min(byWidth, byHeight), static_cast<long long>(pixelsPerInch) - 1);
     return static_cast<int>(std::max<long long>(next, kLeastDensity));
 }
 

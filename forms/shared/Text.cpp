@@ -316,21 +316,23 @@ Breaks BreaksToFit(const std::u32string& text, std::size_t from, std::size_t end
                    const WidthOf& widthOf) {
     Breaks breaks;
     while (widthOf(from, end) > room) {
-        // The character boundaries of the rest of the line; the most of
-        // them that fit, found by halving.
-        std::vector<std::size_t> bounds;
-        for (std::size_t at = from + 1; at < end; ++at) {
-            if (IsCharacterBoundary(text, at)) bounds.push_back(at);
+        // The longest start of the rest that fits, found by halving, then
+        // back to a character boundary.
+        std::size_t fits = from, wider = end;
+        while (wider - fits > 1) {
+            const std::size_t middle = fits + (wider - fits) / 2;
+            (widthOf(from, middle) <= room ? fits : wider) = middle;
         }
-        const auto fits = std::partition_point(bounds.begin(), bounds.end(), [&](std::size_t at) {
-            return widthOf(from, at) <= room;
-        });
-        if (fits == bounds.begin()) {
-            if (bounds.empty()) break;  // one character, wider than the room
-            from = bounds.front();
+        while (fits > from && !IsCharacterBoundary(text, fits)) --fits;
+        if (fits == from) {
+            // Not even one character fits: one alone on its line.
+            std::size_t next = from + 1;
+            while (next < end && !IsCharacterBoundary(text, next)) ++next;
+            if (next >= end) break;  // the last character, wider than the room
+            from = next;
             if (text[from - 1] != U' ') ++breaks.inWords;
         } else {
-            std::size_t to = *std::prev(fits);
+            std::size_t to = fits;
             // After the last space that fits, where one does.
             const std::size_t space = text.rfind(U' ', to - 1);
             if (space != std::u32string::npos && space > from) {
@@ -391,6 +393,22 @@ std::string BrokenToWidth(std::string_view shown, int room,
         line = end + 1;
     }
     return EncodeUtf8(IsolatedPerLine(out));
+}
+
+std::string KeptToLines(std::string_view shown, std::size_t most) {
+    const auto lines = static_cast<std::size_t>(std::count(shown.begin(), shown.end(), '\n')) + 1;
+    if (lines <= most) return std::string(shown);
+    // The beginning has the larger half: the message reads from it.
+    const std::size_t kept = most > 1 ? most - 1 : 1;
+    const std::size_t first = kept - kept / 2, last = kept / 2;
+    // The end of the first lines, with its break; the start of the last.
+    std::size_t head = 0, tail = shown.size();
+    for (std::size_t i = 0; i < first; ++i) head = shown.find('\n', head) + 1;
+    for (std::size_t i = 0; i < last; ++i) tail = shown.rfind('\n', tail - 1);
+    std::string out(shown.substr(0, head));
+    out += "\u2026";
+    out += shown.substr(tail);
+    return out;
 }
 
 std::string CopiedFromErrorBox(std::string_view caption, std::string_view text,

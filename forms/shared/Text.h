@@ -60,6 +60,10 @@ std::string ShownInErrorBox(std::string_view text, std::size_t quotedOffset = 0,
 std::string BrokenToWidth(std::string_view shown, int room,
                           const std::function<int(std::string_view)>& width);
 
+// A shown text of more than `most` lines as its first and last lines, `most`
+// in all with a line "…" between them for those left out.
+std::string KeptToLines(std::string_view shown, std::size_t most);
+
 // What Ctrl+C in the error box copies: the caption, the whole text and the
 // button between rules, as Windows copies a message box.
 std::string CopiedFromErrorBox(std::string_view caption, std::string_view text,

@@ -10,6 +10,7 @@
 //  - Ctrl+C in the error box through a keyboard hook of the box's own loop.
 // Events it never sends: ControlEvents::FocusEntered (the dialog manager
 // selects on Tab itself).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "shared/Text.h"
 #include "win32/Win32Native.h"
 
 namespace forms::win32 {
@@ -115,6 +117,16 @@ private:
     const native::Box* below_;
 };
 
+// What a message box adds to its text, at 96 dpi, besides its frame and
+// icon (the margins around and between them) and its title (the button's
+// row and the margins above and below), as Windows lays the box out.
+constexpr int kBesideText = 46;
+constexpr int kBelowText = 72;
+// The widest the text is made, at 96 dpi: three inches, narrower than the
+// width at which the system's box breaks lines again by its own rule (about
+// 305 pixels in Wine's), so that the lines it shows are the balanced ones.
+constexpr int kTextWidth = 288;
+
 class Platform final : public native::Platform {
 public:
     // The program's own file: a shortcut is followed before the program
@@ -193,12 +205,65 @@ public:
         return out;
     }
 
+    // The text broken to fit the work area of the owner's monitor, in the
+    // message boxes' font at its density: the system's box breaks a line
+    // only by its own rule (Wine's not at all), and is as wide as the widest
+    // line. What it adds beside and below the text is allowed for as
+    // Windows lays the box out; a text taller than the area keeps its first
+    // and last lines that fit, with "…" between.
+    static std::string FittedToScreen(const std::string& shown, HWND owner) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(owner != nullptr ? MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST)
+                                         : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY),
+                        &monitor);
+        const int areaWidth = monitor.rcWork.right - monitor.rcWork.left;
+        const int areaHeight = monitor.rcWork.bottom - monitor.rcWork.top;
+        HDC screen = GetDC(nullptr);
+        const int dpi = std::max(GetDeviceCaps(screen, LOGPIXELSY), 96);
+        NONCLIENTMETRICSW metrics{};
+        metrics.cbSize = sizeof metrics;
+        HFONT font = nullptr;
+        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) {
+            font = CreateFontIndirectW(&metrics.lfMessageFont);
+        }
+        HGDIOBJ previous =
+            SelectObject(screen, font != nullptr ? font : GetStockObject(DEFAULT_GUI_FONT));
+        TEXTMETRICW text{};
+        GetTextMetricsW(screen, &text);
+        const auto measure = [screen](std::string_view line) {
+            const std::wstring wide = WithoutIsolates(ToWide(line));
+            SIZE extent{};
+            GetTextExtentPoint32W(screen, wide.c_str(), static_cast<int>(wide.size()), &extent);
+            return static_cast<int>(extent.cx);
+        };
+        // Beside the text: the frame, the icon, and the margins around and
+        // between them; below it: the title, the button's row and margins.
+        const auto scaled = [dpi](int pixels) { return MulDiv(pixels, dpi, 96); };
+        const int frameX =
+            2 * (GetSystemMetrics(SM_CXFIXEDFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER));
+        const int frameY =
+            2 * (GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CXPADDEDBORDER));
+        const int margin = std::min(areaWidth, areaHeight) / 40;
+        const int beside = frameX + GetSystemMetrics(SM_CXICON) + scaled(kBesideText) + 2 * margin;
+        const int below = frameY + GetSystemMetrics(SM_CYCAPTION) + scaled(kBelowText) + 2 * margin;
+        const int room = std::min(areaWidth - beside, scaled(kTextWidth));
+        std::string fitted = text::BrokenToWidth(shown, std::max(room, 1), measure);
+        const int lineHeight = std::max<int>(text.tmHeight, 1);
+        fitted = text::KeptToLines(
+            fitted, static_cast<std::size_t>(std::max((areaHeight - below) / lineHeight, 1)));
+        SelectObject(screen, previous);
+        if (font != nullptr) DeleteObject(font);
+        ReleaseDC(nullptr, screen);
+        return fitted;
+    }
+
     void ShowErrorBox(const native::Box& box, native::Window* owner) override {
-        const std::wstring text = WithoutIsolates(ToWide(box.text));
+        HWND ownerHandle = owner == nullptr ? nullptr : HandleOf(*owner);
+        const std::wstring text = WithoutIsolates(ToWide(FittedToScreen(box.text, ownerHandle)));
         const std::wstring caption = ToWide(box.caption);
         BoxKeysHook keys(box);
-        MessageBoxW(owner == nullptr ? nullptr : HandleOf(*owner), text.c_str(), caption.c_str(),
-                    MB_OK | MB_ICONSTOP | MB_APPLMODAL);
+        MessageBoxW(ownerHandle, text.c_str(), caption.c_str(), MB_OK | MB_ICONSTOP | MB_APPLMODAL);
     }
 
     void SetClipboardText(std::string_view text) override {

@@ -314,6 +314,28 @@ TEST(ErrorBoxShows, LinesWiderThanTheBoxBrokenAtSpacesOrElseAnywhere) {
     }
 }
 
+TEST(ErrorBoxShows, ATextTallerThanTheScreenAsItsFirstAndLastLines) {
+    struct Case {
+        const char* what;
+        std::string shown;
+        std::size_t most;
+        std::string kept;
+    } const cases[] = {
+        {"fewer lines", "a\nb", 3, "a\nb"},
+        {"as many lines", "a\nb\nc", 3, "a\nb\nc"},
+        {"one too many", "a\nb\nc\nd", 3, "a\n\u2026\nd"},
+        {"the larger half first", "a\nb\nc\nd\ne\nf\ng", 4, "a\nb\n\u2026\ng"},
+        {"five of many", "1\n2\n3\n4\n5\n6\n7\n8\n9", 5, "1\n2\n\u2026\n8\n9"},
+        {"room for one: its first line", "a\nb\nc", 1, "a\n\u2026"},
+        {"lines kept whole, isolates and all", "\u2068ab\u2069\n\u2068cd\u2069\n\u2068ef\u2069", 2,
+         "\u2068ab\u2069\n\u2026"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(KeptToLines(c.shown, c.most), c.kept);
+    }
+}
+
 TEST(ErrorBoxCopies, CaptionTextAndButtonBetweenRules) {
     EXPECT_EQ(CopiedFromErrorBox("Refval", "'x' is not a valid integer value.", "OK"),
               "---------------------------\n"

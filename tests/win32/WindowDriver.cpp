@@ -917,7 +917,9 @@ int wmain(int argc, wchar_t* argv[]) {
                   "the box fits on the screen");
             const auto [whole, says] = ShowsItsWholeText(box);
             Check(whole, "the box shows all it keeps of a million characters: " + says);
-            const std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
+            // Read across its lines, which are broken to the box's width.
+            std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
+            std::erase(shown, L'\n');
             Check(shown.size() < 1100 && shown.find(L'\u2026') != std::wstring::npos &&
                       shown.rfind(L"x9' is not a valid integer value.") == shown.size() - 33 &&
                       shown.compare(0, 3, L"'\u00e9x") == 0,

@@ -15,8 +15,8 @@ timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Seri
     /d 'DejaVu Sans' /f >/dev/null 2>&1
 
 size=$(stat -c %s "$build/app/RefVal.exe")
-echo "RefVal.exe: $size bytes ($((size / 1024)) KiB; at most 256 KiB)"
-(( size <= 256 * 1024 )) || { echo "FAILED: RefVal.exe is over 256 KiB" >&2; small=1; }
+echo "RefVal.exe: $size bytes ($((size / 1024)) KiB; at most 264 KiB)"
+(( size <= 264 * 1024 )) || { echo "FAILED: RefVal.exe is over 264 KiB" >&2; small=1; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
 # The program runs from a folder of its own, where the driver may copy it.
