@@ -32,6 +32,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -85,6 +86,41 @@ QIcon MainIcon() {
     for (const QString& file : folder.entryList(QDir::Files)) icon.addFile(folder.filePath(file));
     return icon;
 }
+
+// The box's text where it is taller than the screen: it scrolls, and takes
+// the focus (its keys scroll it), shown then by a frame around it in the
+// margin it keeps for it, as every control that has the focus shows it.
+class ScrollingText : public QScrollArea {
+public:
+    static constexpr int kRing = 2;  // the margin around the text for the frame
+
+    explicit ScrollingText(QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setViewportMargins(kRing, kRing, kRing, kRing);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        const bool handled = QScrollArea::event(event);
+        if (event->type() == QEvent::Paint && hasFocus()) {
+            // In the palette's highlight, which every palette (high
+            // contrast ones too) sets apart from the window's face.
+            QPainter painter(this);
+            painter.setPen(QPen(palette().color(QPalette::Highlight), kRing));
+            painter.drawRect(rect().adjusted(1, 1, -1, -1));
+        }
+        return handled;
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QScrollArea::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QScrollArea::focusOutEvent(event);
+        update();
+    }
+};
 
 // The error box shows its text as plain text, never as markup, and hands
 // Ctrl+C to the form library, which knows the whole text. It is as wide as
@@ -237,8 +273,7 @@ private:
         QSize size = grid->totalMinimumSize();
         if (size.height() > tallest) {
             // Too tall: the text scrolls, narrower by the scroll bar.
-            auto* scroll = scroll_ = new QScrollArea(this);
-            scroll->setFrameShape(QFrame::NoFrame);
+            auto* scroll = scroll_ = new ScrollingText(this);
             scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
             // The scroll bar, and the space some styles leave beside it.
@@ -249,7 +284,9 @@ private:
                 (style->styleHint(QStyle::SH_ScrollView_FrameOnlyAroundContents, nullptr, scroll)
                      ? style->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, scroll)
                      : 0);
-            longest = setLines(text::BrokenToWidth(shown_, widest - besideText - bar, measure));
+            const int ring = 2 * ScrollingText::kRing;
+            longest =
+                setLines(text::BrokenToWidth(shown_, widest - besideText - bar - ring, measure));
             int row = 0, column = 0, rows = 0, columns = 0;
             grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
             grid->removeWidget(label);
@@ -261,7 +298,7 @@ private:
             label->show();
             scroll->show();
             // As tall as the screen leaves beside the rest of the box.
-            scroll->setFixedSize(longest + bar, 0);
+            scroll->setFixedSize(longest + bar + ring, 0);
             grid->activate();
             const int rest = grid->totalMinimumSize().height();
             scroll->setFixedHeight(std::max(tallest - rest, metrics.height()));
@@ -294,7 +331,7 @@ private:
     QWidget* owner_;
     QSize fitted_;  // the size it was made to fit
     bool fitting_ = false;
-    QScrollArea* scroll_ = nullptr;  // around the text, where it is taller than the screen
+    ScrollingText* scroll_ = nullptr;  // around the text, where it is taller than the screen
     std::function<void(std::string_view)> copy_;
 };
 

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
@@ -596,6 +597,44 @@ private slots:
         QTest::newRow("Arabic and digits") << QString("مرحبا 12");
         QTest::newRow("a right-to-left override") << QString("\u202Eevil");
         QTest::newRow("Latin, then Hebrew") << QString("abc שלום");
+    }
+
+    // Where the box's text scrolls (a screen too small for it), it takes
+    // the focus with Tab, and shows it: a frame in the palette's highlight
+    // around it, drawn only while it has the focus.
+    void theBoxsScrollingTextShowsItHasTheFocus() {
+        form->Edit1->SetText(QString("ab ").repeated(400).toStdString());
+        bool scrolls = false, framed = false, plainBefore = true;
+        QString seen;
+        const auto whileOpen = [&](QMessageBox* box) {
+            auto* scroll = box->findChild<QScrollArea*>();
+            if (scroll == nullptr) return;
+            scrolls = true;
+            const QRgb highlight = scroll->palette().color(QPalette::Highlight).rgb();
+            const auto ringHas = [&](const QImage& drawn) {
+                int count = 0;
+                for (int x = 0; x < drawn.width(); ++x) count += drawn.pixel(x, 0) == highlight;
+                for (int y = 0; y < drawn.height(); ++y) count += drawn.pixel(0, y) == highlight;
+                return count > drawn.width() / 2;
+            };
+            plainBefore = !scroll->hasFocus() && !ringHas(scroll->grab().toImage());
+            for (int tab = 0; tab < 3 && !scroll->hasFocus(); ++tab) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            seen = QApplication::focusWidget() != nullptr
+                       ? QApplication::focusWidget()->metaObject()->className()
+                       : QString("nothing");
+            framed = scroll->hasFocus() && ringHas(scroll->grab().toImage());
+            QTest::keyClick(scroll, Qt::Key_Tab);  // back to OK, which the watcher presses
+        };
+        const SeenErrorBox box =
+            TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); }, 5000,
+                         PressOk::ByMouse, whileOpen);
+        QVERIFY(box.shown);
+        if (!scrolls) QSKIP("the whole text fits this screen: nothing scrolls");
+        QVERIFY2(plainBefore, "no focus frame while OK has the focus");
+        QVERIFY2(framed, qPrintable("a focus frame once Tab gives the text the focus (focus on " +
+                                    seen + ")"));
     }
 
     void aRightToLeftTextLeavesTheMessageLeftToRight() {
