@@ -3,8 +3,8 @@
 // On whatever screen and density it is run: the program's window and its
 // error box, with its OK button, whole on the monitor's work area, each
 // line of the box's text whole in the box, for the short message and for a
-// 300-character one. Prints what it measured, "N passed, N failed", and
-// exits non-zero on any failure.
+// 300-character one; then two presses with the same numbers, each told. Prints what it measured, "N
+// passed, N failed", and exits non-zero on any failure.
 #ifndef UNICODE
 #define UNICODE
 #endif
@@ -152,6 +152,49 @@ void LinesFit(HWND text, const std::string& what) {
     }
 }
 
+// Live-region changes seen, by control: what Wine shows of what screen
+// readers are told after a press (it has no UI Automation notification).
+std::vector<HWND> gLiveRegionChanges;
+
+void CALLBACK LiveRegionChanged(HWINEVENTHOOK, DWORD, HWND window, LONG, LONG, DWORD, DWORD) {
+    gLiveRegionChanges.push_back(window);
+}
+
+// Pumps this thread's messages, which out-of-context event hooks arrive by.
+void Pump(int ms) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        Sleep(20);
+    }
+}
+
+// Two presses with the same numbers: each tells both results, the second
+// as the first.
+void EachPressIsTold(DWORD pid, HWND first, HWND second, HWND button) {
+    constexpr DWORD kLiveRegionChanged = 0x8019;
+    HWINEVENTHOOK hook = SetWinEventHook(kLiveRegionChanged, kLiveRegionChanged, nullptr,
+                                         LiveRegionChanged, pid, 0, WINEVENT_OUTOFCONTEXT);
+    if (hook == nullptr) {
+        std::printf("  (no event hook: what a press tells is not seen here)\n");
+        return;
+    }
+    SendMessageW(first, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"7"));
+    SendMessageW(second, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"9"));
+    std::size_t told[2] = {};
+    for (std::size_t& each : told) {
+        gLiveRegionChanges.clear();
+        PostMessageW(button, BM_CLICK, 0, 0);
+        Pump(500);
+        each = gLiveRegionChanges.size();
+    }
+    UnhookWinEvent(hook);
+    std::printf("  two equal presses: %zu and %zu live-region changes\n", told[0], told[1]);
+    Check(told[0] >= 2 && told[1] == told[0],
+          "each of two equal presses tells both results (" + std::to_string(told[0]) + ", " +
+              std::to_string(told[1]) + " live-region changes)");
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t* argv[]) {
@@ -244,6 +287,14 @@ int wmain(int argc, wchar_t* argv[]) {
             }
             PostMessageW(ok, BM_CLICK, 0, 0);
             WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); });
+        }
+        if (edits.size() >= 2 && button != nullptr) {
+            std::vector<HWND> inputs = edits;
+            std::sort(inputs.begin(), inputs.end(), [](HWND a, HWND b) {
+                const RECT ra = RectOf(a), rb = RectOf(b);
+                return ra.top != rb.top ? ra.top < rb.top : ra.left < rb.left;
+            });
+            EachPressIsTold(process.dwProcessId, inputs[0], inputs[1], button);
         }
         PostMessageW(form, WM_CLOSE, 0, 0);
     }
