@@ -43,6 +43,39 @@ protected:
     }
 };
 
+// Keeps a field's border visible on its window's face. Qt's styles draw it
+// in a darker shade of the window's colour, which on a black face (a high
+// contrast palette) is black too: there the border is drawn from the
+// palette's ink instead, whatever palette the field is given later.
+class VisibleBorder : public QObject {
+public:
+    explicit VisibleBorder(QWidget* field) : QObject(field) {
+        field->installEventFilter(this);
+        Apply(*field);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) {
+            Apply(*static_cast<QWidget*>(watched));
+        }
+        return false;
+    }
+
+private:
+    static void Apply(QWidget& field) {
+        const QWidget* window = field.parentWidget();
+        const QPalette around = window != nullptr ? window->palette() : field.palette();
+        const QColor face = around.color(QPalette::Window);
+        const bool lost = qAbs(face.lightness() - face.darker(140).lightness()) < 48;
+        const QColor wanted = lost ? around.color(QPalette::WindowText) : face;
+        if (field.palette().color(QPalette::Window) == wanted) return;
+        QPalette palette = field.palette();
+        palette.setColor(QPalette::Window, wanted);
+        field.setPalette(palette);
+    }
+};
+
 class Control final : public native::Control {
 public:
     Control(TControlKind kind, QWidget* parent, native::ControlEvents& events)
@@ -118,8 +151,11 @@ private:
                 label->setFocusPolicy(Qt::NoFocus);
                 return label;
             }
-            case TControlKind::Edit:
-                return new LineEdit(parent, events);
+            case TControlKind::Edit: {
+                auto* field = new LineEdit(parent, events);
+                new VisibleBorder(field);
+                return field;
+            }
             case TControlKind::Button: {
                 auto* button = new PushButton(parent, events);
                 button->setAutoDefault(false);

@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
+#include <QtMath>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -597,6 +598,51 @@ private slots:
         QTest::newRow("Arabic and digits") << QString("مرحبا 12");
         QTest::newRow("a right-to-left override") << QString("\u202Eevil");
         QTest::newRow("Latin, then Hebrew") << QString("abc שלום");
+    }
+
+    // A field's border stands out from the window in every palette, high
+    // contrast ones included, where a style draws it in a shade of the
+    // window's colour (black on black).
+    void fieldsKeepAVisibleBorderInEveryPalette_data() {
+        QTest::addColumn<QColor>("face");
+        QTest::addColumn<QColor>("ink");
+        QTest::newRow("the desktop's own") << QColor() << QColor();
+        QTest::newRow("high contrast black") << QColor(Qt::black) << QColor(Qt::white);
+        QTest::newRow("high contrast white") << QColor(Qt::white) << QColor(Qt::black);
+    }
+    void fieldsKeepAVisibleBorderInEveryPalette() {
+        QFETCH(QColor, face);
+        QFETCH(QColor, ink);
+        const QPalette before = QApplication::palette();
+        if (face.isValid()) {
+            // Text and fields as the window: ink on the face.
+            QPalette contrast(ink, face, face, face, face, ink, ink, face, face);
+            contrast.setColor(QPalette::Highlight, Qt::cyan);
+            QApplication::setPalette(contrast);
+        }
+        // The window as the program makes it on such a desktop.
+        cleanup();
+        init();
+        QWidget* field = LineEdit(form->Edit2);
+        // Along a row through the middle of the field, from the window's
+        // face beside it to the field's inside: some pixel of its border
+        // differs clearly from both.
+        const QImage drawn = window->grab().toImage();
+        // In the picture's pixels, which a scaled screen has more of.
+        const double ratio = drawn.devicePixelRatio();
+        const QPoint at = field->mapTo(window, QPoint(0, field->height() / 2)) * ratio;
+        const int outside = qGray(drawn.pixel(at.x() - qCeil(3 * ratio), at.y()));
+        const int inside = qGray(drawn.pixel(at.x() + qCeil(6 * ratio), at.y()));
+        int border = -1;
+        for (int x = at.x() - qCeil(ratio); x <= at.x() + qCeil(2 * ratio); ++x) {
+            const int gray = qGray(drawn.pixel(x, at.y()));
+            if (qAbs(gray - outside) >= 48) border = gray;
+        }
+        QApplication::setPalette(before);
+        QVERIFY2(border >= 0, qPrintable(QString("no border between the face (%1) and the field's "
+                                                 "inside (%2)")
+                                             .arg(outside)
+                                             .arg(inside)));
     }
 
     // Where the box's text scrolls (a screen too small for it), it takes
