@@ -280,8 +280,18 @@ public:
         Edit()->setCursorPosition(end);
         Edit()->setCursorPosition(start);
     }
+    // The whole text one run without attributes of its own. A run that
+    // ends where it starts (Qt's own line edit answers so) makes Orca read
+    // the field on focus from its first character to its last but one:
+    // "22" of "220", nothing of "7".
     QString attributes(int offset, int* start, int* end) const override {
-        *start = *end = offset;
+        const int count = characterCount();
+        if (offset < 0 || offset > count) {
+            *start = *end = -1;
+        } else {
+            *start = 0;
+            *end = count;
+        }
         return {};
     }
 

@@ -14,7 +14,6 @@
 #include <memory>
 #include <stdexcept>
 
-#include "qt/QtFieldAccessible.h"
 #include "qt/QtLineEdit.h"
 #include "qt/QtNative.h"
 #include "qt/QtPlatform.h"
@@ -210,7 +209,6 @@ QAccessibleInterface* FormAccessible(const QString& /*className*/, QObject* obje
     if (auto* announcer = dynamic_cast<Announcer*>(object)) {
         return new QAccessibleWidget(announcer, QAccessible::Notification);
     }
-    if (auto* field = dynamic_cast<LineEdit*>(object)) return FieldAccessible(field);
     return nullptr;
 }
 
