@@ -267,6 +267,12 @@ public:
         font.setUnderline(false);
         font.setStrikeOut(false);
         widget_->setFont(font);
+        // Every control takes it, one that set a font of its own from the
+        // window's before too (the field, unshaped): laid out again, as on
+        // a screen too small for the window, they follow.
+        for (QWidget* control : widget_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (control->testAttribute(Qt::WA_SetFont)) control->setFont(font);
+        }
         QPalette palette = widget_->palette();
         palette.setColor(QPalette::WindowText, palette.color(RoleOf(stored.color)));
         widget_->setPalette(palette);
