@@ -154,15 +154,10 @@ mergeInto(LibraryManager.library, {
 
   forms_web_announce__deps: ['$formsWeb'],
   forms_web_announce: function (formId, text, length) {
-    // A new text each time: the same result again is news again. Orca
-    // drops a live region's text equal to the last one it was told, however
-    // the region was emptied between: the same text again carries a word
-    // joiner (U+2060, which nothing shows or speaks) where the last did not.
+    // The form library makes the same result again a new text (a screen
+    // reader drops a live region's text equal to the last one it was told).
     var form = formsWeb.elements[formId];
-    var value = formsWeb.text(text, length);
-    if (value === form.formsAnnounced) value += '\u2060';
-    form.formsAnnounced = value;
-    form.formsStatus.replaceChildren(document.createTextNode(value));
+    form.formsStatus.replaceChildren(document.createTextNode(formsWeb.text(text, length)));
   },
 
   forms_web_create_control__deps: ['$formsWeb'],
