@@ -26,8 +26,11 @@ TEST_PACKAGES=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-d
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 nsis wixl osslsigncode openssl p7zip-full)
 
 # To build the web page (Emscripten) and test it in headless Chromium;
-# node and npm come from Debian where the machine has none of its own.
-WEB_PACKAGES=(emscripten chromium firefox-esr webkit2gtk-driver fonts-dejavu-core)
+# node and npm come from Debian where the machine has none of its own. The
+# teachers' recipe is tried on Debian's web servers (each started by the
+# test on a port of its own, never as the system's service) and read with curl.
+WEB_PACKAGES=(emscripten chromium firefox-esr webkit2gtk-driver fonts-dejavu-core
+              nginx apache2 lighttpd lighttpd-mod-deflate busybox curl)
 
 # ensure_node: node and npm, Debian's where there are none.
 ensure_node() {
