@@ -30,6 +30,8 @@ AllowSkipFiles off
 !define EXIT_NEWER_INSTALLED 4
 !define EXIT_NOT_ELEVATED 5
 !define EXIT_BAD_COMMAND_LINE 6
+!define EXIT_MSI_INSTALLED 7
+!define EXIT_ALL_USERS_INSTALLED 8
 
 Name "RefVal"
 OutFile "${OUTFILE}"
@@ -141,9 +143,50 @@ Function UseScope
   ${EndIf}
 FunctionEnd
 
+; Stops with CODE after saying MESSAGE: a chosen on the page goes back to
+; the page instead, to choose again.
+!macro REFUSE CODE MESSAGE
+  MessageBox MB_OK|MB_ICONEXCLAMATION "${MESSAGE}" /SD IDOK
+  ${If} $ScopeGiven == page
+    Abort
+  ${EndIf}
+  SetErrorLevel ${CODE}
+  Quit
+!macroend
+
+; One copy of RefVal on the computer, whoever installs it. An installation
+; for all users made by the MSI is its package's to upgrade or remove (a
+; deployment tool or group policy would put it back); one for all users
+; made by this installer serves every account, so one for the current
+; user alone beside it would be a second copy with a second shortcut.
+; One for the current user, under all users, is taken away by the
+; installation for all users (the Section).
+Function OtherInstallations
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" DisplayVersion
+  ${If} $0 == ""
+    Return
+  ${EndIf}
+  ReadRegStr $1 HKLM "${UNINSTALL_KEY}" UninstallString
+  ReadRegStr $2 HKLM "${UNINSTALL_KEY}" InstallLocation
+  StrCpy $3 $1 11
+  ${If} $3 == "MsiExec.exe"
+    !insertmacro REFUSE ${EXIT_MSI_INSTALLED} \
+        "RefVal $0 is installed for all users of this computer by its Windows Installer package \
+        (RefVal-$0-win32.msi), in $2.$\n$\nUpgrade it with a newer RefVal MSI, or remove it in \
+        Apps & Features first. Nothing was changed."
+  ${EndIf}
+  ${If} $Scope != all
+    !insertmacro REFUSE ${EXIT_ALL_USERS_INSTALLED} \
+        "RefVal $0 is installed for all users of this computer, in $2, and is in your Start menu \
+        already.$\n$\nTo upgrade it, install for all users (/AllUsers), as an administrator. \
+        Nothing was changed."
+  ${EndIf}
+FunctionEnd
+
 ; Once the scope is known: all users need administrator rights, and an
 ; installed newer version is replaced only when the user says so.
 Function ScopeChosen
+  Call OtherInstallations
   ${If} $Scope == all
     UserInfo::GetAccountType
     Pop $0
@@ -196,14 +239,13 @@ Function .onInit
     StrCpy $Scope current
     StrCpy $ScopeGiven 1
   ${EndIf}
-  ; Without either: where RefVal is installed already, else for the
-  ; current user, which needs no rights.
+  ; Without either: where RefVal is installed already (for all users when
+  ; it is, which serves this user too), else for the current user, which
+  ; needs no rights.
   ${If} $Scope == ""
     StrCpy $Scope current
-    ReadRegStr $0 HKCU "${UNINSTALL_KEY}" DisplayVersion
     ReadRegStr $1 HKLM "${UNINSTALL_KEY}" DisplayVersion
-    ${If} $0 == ""
-    ${AndIf} $1 != ""
+    ${If} $1 != ""
       StrCpy $Scope all
     ${EndIf}
   ${EndIf}
@@ -300,6 +342,24 @@ Section
       ${If} $0 != 0
         SetErrorLevel ${EXIT_FAILED}
         Abort "The installed RefVal could not be removed (its uninstaller ended with $0)."
+      ${EndIf}
+      Delete "$R1\Uninstall.exe"
+      RMDir "$R1"
+    ${EndIf}
+  ${EndIf}
+
+  ; Installed for all users, RefVal is this user's too: the user's own
+  ; installation goes, by its uninstaller, with its shortcut and entry.
+  ${If} $Scope == all
+    ReadRegStr $R1 HKCU "${UNINSTALL_KEY}" InstallLocation
+    ${If} $R1 != ""
+    ${AndIf} ${FileExists} "$R1\Uninstall.exe"
+      StrCpy $R0 $R1
+      Call WaitUntilClosed
+      ExecWait '"$R1\Uninstall.exe" /S _?=$R1' $0
+      ${If} $0 != 0
+        SetErrorLevel ${EXIT_FAILED}
+        Abort "Your own installation of RefVal in $R1 could not be removed (its uninstaller ended with $0)."
       ${EndIf}
       Delete "$R1\Uninstall.exe"
       RMDir "$R1"
