@@ -150,4 +150,24 @@ check "nor anywhere on drive C: ($left)" test -z "$left"
 msiexec /x "$code" /qn
 check "removing it again: exit code 1605, not installed ($status)" test "$status" = 1605
 
+echo "== signed with a certificate of its own"
+openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=$vendor (test)" \
+    -addext extendedKeyUsage=codeSigning -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
+openssl pkcs12 -export -inkey "$work/key.pem" -in "$work/cert.pem" -passout pass: \
+    -out "$work/cert.p12" >/dev/null 2>&1
+mkdir -p "$work/signed"
+cmake -DVERSION="$version" -DVENDOR="$vendor" -DCOPYRIGHT="Copyright 2026 $vendor" \
+    -DFILES="$build/app/RefVal.exe;$build/LICENSE.txt" -DOUTPUT_DIR="$work/signed" \
+    -DSIGN_PKCS12="$work/cert.p12" -P "$top/app/windows/Package.cmake" >"$work/signed/package.log" 2>&1 ||
+    cat "$work/signed/package.log" >&2
+signed=$work/signed/RefVal-$version-win32.msi
+check "the MSI carries a signature that osslsigncode verifies" \
+    bash -c 'osslsigncode verify -CAfile "$1" -in "$2" 2>&1 | grep -q "^Signature verification: ok"' \
+    _ "$work/cert.pem" "$signed"
+msiexec /i "$(winepath -w "$signed")" /qn
+check "and, signed, it installs (exit 0: $status)" test "$status" = 0
+check "the program it installs signed too" \
+    bash -c 'osslsigncode verify -CAfile "$1" -in "$2" 2>&1 | grep -q "^Signature verification: ok"' \
+    _ "$work/cert.pem" "$folder/RefVal.exe"
+
 checks_done
