@@ -66,8 +66,19 @@ mkdir -p "$site"
 echo '<!doctype html><title>School</title><h1>Our school</h1>' >"$site/index.html"
 echo '<!doctype html><title>Timetable</title>' >"$site/timetable.html"
 cp "$site/index.html" "$work/index.before"
-mkdir -p "$site/refval"
-cp -r "$folder/." "$site/refval/"
+# copying ROOT N: the N-th command block of the page's "Put it on the site",
+# run from the clone as the teacher runs it, into the site whose root is
+# ROOT (the page's /var/www/html), without sudo.
+copying() {
+    local commands
+    commands=$(awk -v n="$2" '/^## 2\. Put it on the site/ { on = 1 } /^## 3\./ { on = 0 }
+                              on && /^```sh$/ { b++; if (b == n) { take = 1; next } }
+                              take && /^```$/ { exit } take { print }' "$top/docs/teachers.md" |
+        sed -e 's/sudo //g' -e "s|/var/www/html|$1|g")
+    [[ -n $commands ]] || return 1
+    (cd "$top" && bash -euo pipefail -c "$commands")
+}
+check "the page's commands copy the folder under refval/" copying "$site" 1
 check "copied under refval/, the site's own pages stay as they were" cmp -s "$site/index.html" "$work/index.before"
 chmod -R a+rX "$site"
 
@@ -149,7 +160,7 @@ EOF
 # The page at another site's root, beside its home page.
 mkdir -p "$work/root"
 cp "$site/index.html" "$site/timetable.html" "$work/root/"
-(cd "$folder" && cp -r $(ls -A | grep -vx index.html) "$work/root/")
+check "the page's commands copy the folder into a site's root" copying "$work/root" 2
 chmod -R a+rX "$work/root"
 check "copied into a site's root, the site's home page stays as it was" \
     cmp -s "$work/root/index.html" "$work/index.before"
