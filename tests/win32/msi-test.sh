@@ -150,6 +150,19 @@ check "nor anywhere on drive C: ($left)" test -z "$left"
 msiexec /x "$code" /qn
 check "removing it again: exit code 1605, not installed ($status)" test "$status" = 1605
 
+echo "== into a folder of the administrator's choice"
+msiexec /i "$(winepath -w "$msi")" /qn 'INSTALLDIR=C:\Apps\RefVal'
+check "msiexec /i ... /qn INSTALLDIR=C:\Apps\RefVal exits 0 ($status)" test "$status" = 0
+apps=$(winepath -u 'C:\Apps\RefVal')
+check "the program and its licence there ($(contents "$apps"))" test "$(contents "$apps")" = "LICENSE.txt RefVal.exe "
+check "and not under Program Files" test ! -e "$folder"
+check "the entry names it" test "$(value HKLM InstallLocation)" = 'REG_SZ C:\Apps\RefVal\'
+msiexec /x "$(winepath -w "$msi")" /qn
+check "msiexec /x RefVal-$version-win32.msi /qn, by the package, removes it: exit code 0 ($status)" \
+    test "$status" = 0
+check "the folder is gone" test ! -e "$apps"
+check "and the entry" no_key HKLM RefVal
+
 echo "== signed with a certificate of its own"
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=$vendor (test)" \
     -addext extendedKeyUsage=codeSigning -keyout "$work/key.pem" -out "$work/cert.pem" >/dev/null 2>&1
