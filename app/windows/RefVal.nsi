@@ -168,6 +168,11 @@ Function OtherInstallations
   ${EndIf}
   ReadRegStr $1 HKLM "${UNINSTALL_KEY}" UninstallString
   ReadRegStr $2 HKLM "${UNINSTALL_KEY}" InstallLocation
+  ; The MSI's folder ends in a backslash, as Windows Installer's folders do.
+  StrCpy $3 $2 1 -1
+  ${If} $3 == "\"
+    StrCpy $2 $2 -1
+  ${EndIf}
   StrCpy $3 $1 11
   ${If} $3 == "MsiExec.exe"
     !insertmacro REFUSE ${EXIT_MSI_INSTALLED} \
