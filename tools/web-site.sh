@@ -33,6 +33,7 @@ what() {
         RefVal.wasm.js) echo "the program again, for the page opened from the file system" ;;
         RefVal.sw.js) echo "the service worker: the page offline, after one visit" ;;
         *.webmanifest) echo "the manifest: the page installed as an app" ;;
+        *.policy) echo "the strict Content-Security-Policy, for a server to send" ;;
         *.svg | *.png) echo "an icon" ;;
         *) echo "a file the page needs" ;;
     esac
