@@ -143,7 +143,7 @@ Function UseScope
   ${EndIf}
 FunctionEnd
 
-; Stops with CODE after saying MESSAGE: a chosen on the page goes back to
+; Stops with CODE after saying MESSAGE; a scope chosen on the page goes back to
 ; the page instead, to choose again.
 !macro REFUSE CODE MESSAGE
   MessageBox MB_OK|MB_ICONEXCLAMATION "${MESSAGE}" /SD IDOK
