@@ -251,6 +251,23 @@ for plain in "python3 -m http.server|$python_port" "busybox httpd|$busybox_port"
         "Cache-Control: '$(header "${url}RefVal.html" Cache-Control)'"
 done
 
+# What a first visit downloads of the page's start (the page, its scripts
+# and the program), as each server sends it to a browser that takes gzip.
+start_size() {
+    local total=0 file bytes
+    for file in RefVal.html RefVal.start.js RefVal.js RefVal.wasm; do
+        bytes=$(curl -s -H 'Accept-Encoding: gzip' -o /dev/null -w '%{size_download}' "$1$file")
+        total=$((total + bytes))
+    done
+    awk -v b="$total" 'BEGIN { printf "%.1f KB", b / 1000 }'
+}
+echo "the page's start as sent: nginx $(start_size "http://127.0.0.1:$nginx_port/refval/")," \
+    "nginx's defaults $(start_size "http://127.0.0.1:$nginx_root/")," \
+    "apache2 $(start_size "http://127.0.0.1:$apache_port/refval/")," \
+    "lighttpd $(start_size "http://127.0.0.1:$lighttpd_port/refval/")," \
+    "python $(start_size "http://127.0.0.1:$python_port/refval/")," \
+    "busybox $(start_size "http://127.0.0.1:$busybox_port/refval/")"
+
 echo "== the page in Chromium, from each"
 urls=()
 for p in "$nginx_port" "$nginx_strict" "$apache_port" "$lighttpd_port" "$python_port" "$busybox_port"; do
