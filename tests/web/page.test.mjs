@@ -266,7 +266,8 @@ describe('the error box', () => {
     await openBox(page);
     await page.$eval('dialog[open]', (box) => box.close());
     assert.ok(await noBox(page));
-    assert.equal(await page.evaluate(() => [...document.body.children].some((e) => e.inert)), false);
+    // The dialog's close event, which tidies up, comes a task after close().
+    await page.waitForFunction(() => ![...document.body.children].some((e) => e.inert), { timeout: 5000 });
     await page.click(field('Button1'));
     assert.equal((await openBox(page)).text, message('Edit1'));
     await page.close();
