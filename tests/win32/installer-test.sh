@@ -105,8 +105,32 @@ value() {  # value ROOT NAME: "TYPE DATA" of the Apps & Features entry's value
 }
 no_entry() { ! timeout 60 wine reg query "$1\\$uninstall_key" /reg:32 >/dev/null 2>&1; }
 machine_software() {  # machine_software FILE: everything under HKLM\Software, as text
-    timeout 60 wine reg export 'HKLM\Software' "$work/machine.reg" /y >/dev/null 2>&1
-    iconv -f UTF-16LE -t UTF-8 "$work/machine.reg" | tr -d '\r' >"$1"
+    rm -f "$work/machine.reg"
+    timeout 60 wine reg export 'HKLM\Software' "$work/machine.reg" /y >/dev/null 2>&1 &&
+        iconv -f UTF-16LE -t UTF-8 "$work/machine.reg" | tr -d '\r' >"$1" && grep -q '^\[' "$1"
+}
+# own_keys DUMP: the keys of a dump that the installer could have written,
+# with their values: those whose name or values name RefVal or its publisher
+# (its Apps & Features entry, whatever its key is called). Wine writes keys
+# of its own under HKLM while a new prefix settles; those are left out.
+own_keys() {
+    awk -v vendor="$vendor" '
+        function flush() {
+            if (key != "" && (tolower(key body) ~ /refval/ || index(body, vendor))) printf "%s\n%s", key, body
+        }
+        /^\[/ { flush(); key = $0; body = ""; next }
+        key != "" && NF { body = body $0 "\n" }
+        END { flush() }
+    ' "$1"
+}
+# same_own_keys BEFORE AFTER: the installer's keys in two dumps are the same;
+# prints the difference when not, and how much the whole dump changed.
+same_own_keys() {
+    own_keys "$1" >"$1.own"
+    own_keys "$2" >"$2.own"
+    diff -u --label before --label after "$1.own" "$2.own" >&2 && return 0
+    echo "(lines that differ in the whole dump, Wine's own with them: $(diff "$1" "$2" | grep -c '^[<>]'))" >&2
+    return 1
 }
 windows() { timeout 60 wine cmd /c "echo $1" 2>/dev/null | tr -d '\r'; }
 contents() { (cd "$1" 2>/dev/null && LC_ALL=C ls -A | tr '\n' ' '); }
@@ -156,7 +180,7 @@ check "and nothing installed for the user" no_entry HKCU
 check "nor for the computer" no_entry HKLM
 
 echo "== for the current user"
-machine_software "$work/machine-before.txt"
+check "HKLM\\Software can be read before" machine_software "$work/machine-before.txt"
 mine=$(windows '%LOCALAPPDATA%')\\Programs\\RefVal
 folder=$(winepath -u "$mine")
 programs=$(winepath -u "$(windows '%APPDATA%')\\Microsoft\\Windows\\Start Menu\\Programs")
@@ -205,8 +229,9 @@ check "one entry in Apps & Features ($entries)" test "$entries" = 1
 check "one shortcut RefVal directly in the user's Start menu Programs" \
     test "$(contents "$programs" | tr ' ' '\n' | grep -ci refval)" = 1 -a -f "$programs/RefVal.lnk"
 check "that starts the installed program" grep -qaF "$mine\\RefVal.exe" "$programs/RefVal.lnk"
-machine_software "$work/machine-after.txt"
-check "nothing written under HKLM\\Software" cmp -s "$work/machine-before.txt" "$work/machine-after.txt"
+check "and after" machine_software "$work/machine-after.txt"
+check "nothing of RefVal written under HKLM\\Software" \
+    same_own_keys "$work/machine-before.txt" "$work/machine-after.txt"
 
 run "$older" /S
 check "0.9.0 over $version: refused with exit code 4 ($status)" test "$status" = 4
@@ -297,7 +322,7 @@ uninstall HKLM
 echo "uninstalled for all users in $took s"
 check "uninstalled, its folder is gone" test ! -e "$folder"
 check "the shortcut too" test ! -e "$programs/RefVal.lnk"
-machine_software "$work/machine-after.txt"
+check "HKLM\\Software can be read after the uninstall" machine_software "$work/machine-after.txt"
 check "and nothing of RefVal under HKLM\\Software" bash -c '! grep -qi refval "$1"' _ "$work/machine-after.txt"
 
 echo "== signed with a certificate of its own"
