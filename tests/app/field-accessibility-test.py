@@ -81,11 +81,21 @@ try:
         text = node.queryText()
         return text.getText(0, text.characterCount)
 
-    def wait_text(node, expected, seconds=10):
+    def wait_text(node, expected, seconds=20):
         deadline = time.monotonic() + seconds
         while whole(node) != expected and time.monotonic() < deadline:
             time.sleep(0.1)
         return whole(node)
+
+    def settled(read, expected, seconds=20):
+        """What read() answers once it answers expected, or after seconds.
+        The keys go through the X server and the calls through D-Bus: a
+        call can overtake keys typed before it, so what a key did is waited
+        for before the next call."""
+        deadline = time.monotonic() + seconds
+        while read() != expected and time.monotonic() < deadline:
+            time.sleep(0.05)
+        return read()
 
     digits = "1" * 199_999 + "5"
     editable = first.queryEditableText()
@@ -96,14 +106,18 @@ try:
     check("set from outside: the length read", text.characterCount, len(digits))
     check("set from outside: the text read", whole(first), digits)
     keys("ctrl+a")
-    keys("ctrl+c")
+    check("Ctrl+A: the selection", settled(lambda: text.getSelection(0), (0, len(digits))),
+          (0, len(digits)))
+    # End after Ctrl+C: once the caret is at the end, Ctrl+C has been done.
+    keys("ctrl+c", "End")
+    check("End after Ctrl+C: no selection", settled(text.getNSelections, 0), 0)
     editable.setTextContents("")
     keys("ctrl+v")
     check("pasted: the text read", wait_text(first, digits), digits)
     check("pasted: the caret", text.caretOffset, len(digits))
     keys("shift+Home")
-    time.sleep(0.5)
-    check("Shift+Home: the selection", text.getSelection(0), (0, len(digits)))
+    check("Shift+Home: the selection",
+          settled(lambda: text.getSelection(0), (0, len(digits))), (0, len(digits)))
 
     # Replaced from outside after the paste: what the button computes is
     # what the screen reader was told the field holds.
