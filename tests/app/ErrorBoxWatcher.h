@@ -18,6 +18,8 @@
 #include <cmath>
 #include <functional>
 
+#include "Patience.h"
+
 struct SeenErrorBox {
     bool shown = false;
     QString title;
@@ -85,8 +87,9 @@ inline SeenErrorBox TakeErrorBox(const std::function<void()>& press, int timeout
             measuring = true;
             // Measured once the window manager has framed it: before, Qt
             // knows no frame.
-            (void)QTest::qWaitForWindowExposed(box, 2000);
-            (void)QTest::qWaitFor([box] { return box->frameGeometry() != box->geometry(); }, 2000);
+            (void)QTest::qWaitForWindowExposed(box, kPatienceMs);
+            (void)QTest::qWaitFor([box] { return box->frameGeometry() != box->geometry(); },
+                                  kPatienceMs);
             // And, where the window manager put it elsewhere, once it has
             // moved it back onto the screen (or two seconds have passed).
             (void)QTest::qWaitFor(

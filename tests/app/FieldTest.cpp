@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "Patience.h"
 #include "Row.h"
 #include "Unit1.h"
 #include "qt/QtNative.h"
@@ -296,7 +297,7 @@ private slots:
         Form1 = form;
         form->Show();
         QWidget* window = forms::qt::WidgetOf(form->Native());
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(WaitUntilActive(window, true));
         field = qobject_cast<QLineEdit*>(forms::qt::WidgetOf(form->Edit1->Native()));
         QVERIFY(field != nullptr);
         // The same size and font as the field, in a window beside it: a
@@ -307,7 +308,7 @@ private slots:
         plain->resize(field->size());
         plain->move(window->frameGeometry().bottomLeft() + QPoint(0, 40));
         plain->show();
-        QVERIFY(QTest::qWaitForWindowExposed(plain.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(plain.get(), kPatienceMs));
     }
 
     void cleanup() {

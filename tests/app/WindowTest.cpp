@@ -21,6 +21,7 @@
 
 #include "Calculation.h"
 #include "ErrorBoxWatcher.h"
+#include "Patience.h"
 #include "Row.h"
 #include "Unit1.h"
 #include "qt/QtNative.h"
@@ -98,7 +99,7 @@ private slots:
         Form1 = form;
         window = WindowOf(form);
         form->Show();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(WaitUntilActive(window, true));
     }
 
     void cleanup() {
@@ -112,7 +113,7 @@ private slots:
         QVERIFY(!window->isMaximized());
         QVERIFY(!window->isMinimized());
         // Once the window manager has framed it.
-        QTRY_VERIFY(window->frameGeometry() != window->geometry());
+        QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry() != window->geometry(), kPatienceMs);
         const QRect area = window->screen()->availableGeometry();
         // Under a panel (tests/app/under-a-panel.sh) the work area starts
         // below it, and the window's place is reckoned in that.
@@ -287,11 +288,11 @@ private slots:
         other.setGeometry(600, 400, 200, 100);
         other.show();
         other.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(WaitUntilActive(&other, true));
         QVERIFY(!window->isActiveWindow());
 
         window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        QVERIFY(WaitUntilActive(window, true));
         QCOMPARE(Focused(), edit);
         QVERIFY2(!edit->hasSelectedText(), qPrintable(edit->selectedText()));
         QCOMPARE(edit->cursorPosition(), 2);
@@ -441,7 +442,8 @@ private slots:
         QCOMPARE(form->Edit2->Text(), std::string("Edit2"));
         QCOMPARE(form->Edit3->Text(), std::string("Edit3"));
         QCOMPARE(form->Edit4->Text(), std::string("Edit4"));
-        QVERIFY(QTest::qWaitForWindowActive(window));
+        // Active again by itself once the box is gone.
+        QVERIFY(WaitUntilActive(window));
 
         form->Edit1->SetText("7");
         form->Edit2->SetText("9 ");
@@ -745,9 +747,9 @@ private slots:
                 shown->showMinimized();
                 QTest::qWait(300);
                 boxBack = QTest::qWaitFor(
-                    [&] { return !shown->isMinimized() && shown->isVisible(); }, 3000);
+                    [&] { return !shown->isMinimized() && shown->isVisible(); }, kPatienceMs);
                 windowBack = QTest::qWaitFor(
-                    [&] { return !window->isMinimized() && window->isVisible(); }, 3000);
+                    [&] { return !window->isMinimized() && window->isVisible(); }, kPatienceMs);
             });
         QVERIFY(box.shown);
         QVERIFY(boxBack);
@@ -823,7 +825,7 @@ private slots:
         for (QWidget* child : window->findChildren<QWidget*>()) before << child->geometry();
         const QSize larger = window->size() * 2;
         window->resize(larger);
-        QTRY_COMPARE(window->size(), larger);
+        QTRY_COMPARE_WITH_TIMEOUT(window->size(), larger, kPatienceMs);
         QList<QRect> after;
         for (QWidget* child : window->findChildren<QWidget*>()) after << child->geometry();
         QCOMPARE(after, before);

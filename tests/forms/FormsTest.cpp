@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "ErrorBoxWatcher.h"
+#include "Patience.h"
 #include "Row.h"
 #include "forms/Forms.h"
 #include "forms/StdCtrls.h"
@@ -85,7 +86,7 @@ private slots:
     void init() {
         forms::Application->CreateForm(form);
         form->Show();
-        QVERIFY(QTest::qWaitForWindowActive(forms::qt::WidgetOf(form->Native())));
+        QVERIFY(WaitUntilActive(forms::qt::WidgetOf(form->Native()), true));
     }
     void cleanup() {
         delete form;
