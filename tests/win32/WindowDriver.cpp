@@ -65,8 +65,14 @@ std::wstring ClassOf(HWND window) {
     return name;
 }
 
+// How long a wait for something the program or Wine does in its own time
+// may last: each ends as soon as what it waits for holds, so this bound only
+// ends a wait for what never comes, and is sized for a machine loaded many
+// times over.
+constexpr int kPatienceMs = 10'000;
+
 template <class Condition>
-bool WaitFor(Condition condition, int ms = 5000) {
+bool WaitFor(Condition condition, int ms = kPatienceMs) {
     for (int waited = 0; waited < ms; waited += 20) {
         if (condition()) return true;
         Sleep(20);
@@ -115,9 +121,8 @@ struct Program {
                             nullptr, &startup, &process)) {
             return false;
         }
-        WaitForInputIdle(process.hProcess, 10000);
-        WaitFor([&] { return (form = FindTopLevel(L"Передача по ссылке и значению")) != nullptr; },
-                10000);
+        WaitForInputIdle(process.hProcess, kPatienceMs);
+        WaitFor([&] { return (form = FindTopLevel(L"Передача по ссылке и значению")) != nullptr; });
         if (form == nullptr) return false;
         std::vector<HWND> edits;
         EnumChildWindows(form, CollectChild, reinterpret_cast<LPARAM>(&edits));
@@ -168,7 +173,7 @@ struct Program {
         return WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); });
     }
 
-    bool EndedWith(DWORD code, int ms = 5000) const {
+    bool EndedWith(DWORD code, int ms = kPatienceMs) const {
         if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) {
             return false;
         }
@@ -179,11 +184,12 @@ struct Program {
 
     void Kill() const {
         TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, 5000);
+        WaitForSingleObject(process.hProcess, kPatienceMs);
     }
 };
 
-// Keys as the keyboard sends them, to the active window.
+// Keys as the keyboard sends them, to the active window. They arrive in the
+// program's queue later: what they do is waited for, not slept for.
 void Keys(const std::vector<WORD>& keys, bool shift = false) {
     std::vector<INPUT> input;
     auto key = [&](WORD vk, bool up) {
@@ -200,7 +206,6 @@ void Keys(const std::vector<WORD>& keys, bool shift = false) {
     }
     if (shift) key(VK_SHIFT, true);
     SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-    Sleep(150);
 }
 
 // A key with a modifier held (Ctrl+C, Alt+F4), as the keyboard sends it.
@@ -216,9 +221,25 @@ void Chord(WORD modifier, WORD key) {
     SendInput(4, input, sizeof(INPUT));
 }
 
+// Makes the program's window the foreground window, asking again every two
+// seconds: Wine hands the request to the X window manager, which may drop it
+// while busy.
 bool Activate(const Program& program) {
-    SetForegroundWindow(program.form);
-    return WaitFor([&] { return GetForegroundWindow() == program.form; }, 3000);
+    for (int waited = 0; waited < kPatienceMs; waited += 2000) {
+        SetForegroundWindow(program.form);
+        if (WaitFor([&] { return GetForegroundWindow() == program.form; }, 2000)) return true;
+    }
+    return false;
+}
+
+// Whether the edit's selection runs from `from` to `to`, once it does.
+bool Selects(HWND edit, DWORD from, DWORD to) {
+    return WaitFor([&] {
+        DWORD start = 1, end = 0;
+        SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                     reinterpret_cast<LPARAM>(&end));
+        return start == from && end == to;
+    });
 }
 
 // The text height of "MS Sans Serif" as the test's Wine prefix has it (the
@@ -347,9 +368,8 @@ std::string PlaceOf(HWND window) {
     return std::to_string(r.left) + ", " + std::to_string(r.top);
 }
 
-// Whether the window stands at left, top, read until it does (five seconds
-// at most). Under Wine the window manager applies the program's requests
-// itself, and when it gets to a new window late (a busy machine) it applies
+// Whether the window stands at left, top, read until it does. Under Wine the window manager applies
+// the program's requests itself, and when it gets to a new window late (a busy machine) it applies
 // each of them in turn: Wine then reports the window for a moment at the
 // place and size it was created with (0, 0 and 320 x 240), before the place
 // the program gave it before showing it. That moment is Wine's, not the
@@ -363,16 +383,15 @@ bool StandsAt(HWND window, LONG left, LONG top) {
 }
 
 // Under Wine a child's place on the screen follows its window's move a
-// moment later: the rows are checked once they hold, or after two seconds.
+// moment later: the rows are checked once they hold, or at the end of
+// patience.
 void CheckLayout(HWND form, const std::vector<HWND>& controls, int textHeight,
                  const std::string& when) {
     std::vector<std::pair<bool, std::string>> rows;
-    WaitFor(
-        [&] {
-            rows = LayoutRows(form, controls, textHeight);
-            return std::all_of(rows.begin(), rows.end(), [](const auto& row) { return row.first; });
-        },
-        2000);
+    WaitFor([&] {
+        rows = LayoutRows(form, controls, textHeight);
+        return std::all_of(rows.begin(), rows.end(), [](const auto& row) { return row.first; });
+    });
     for (const auto& [holds, says] : rows) Check(holds, when + ": " + says);
 }
 
@@ -585,7 +604,7 @@ void CALLBACK Told(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, D
 
 // Waits, handling the hook's messages, until `condition` holds or `ms` pass.
 template <class Condition>
-bool PumpUntil(Condition condition, int ms = 5000) {
+bool PumpUntil(Condition condition, int ms = kPatienceMs) {
     const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
     while (!condition()) {
         const DWORD now = GetTickCount();
@@ -744,7 +763,7 @@ void CheckALongPasteArrivesWhole(const Program& p) {
     const std::wstring pasted = L"1" + std::wstring(39'999, L'0');
     const std::wstring was = TextOf(p.edit[0]);
     bool onClipboard = false;
-    if (WaitFor([] { return OpenClipboard(nullptr) != FALSE; }, 2000)) {
+    if (WaitFor([] { return OpenClipboard(nullptr) != FALSE; })) {
         EmptyClipboard();
         const std::size_t bytes = (pasted.size() + 1) * sizeof(wchar_t);
         if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
@@ -759,7 +778,12 @@ void CheckALongPasteArrivesWhole(const Program& p) {
     Check(onClipboard, "40,000 characters are put on the clipboard");
     Check(Activate(p), "the window can be made active for the paste");
     // Reached by Tab, Edit1 selects its whole text, which the paste replaces.
-    for (int tab = 0; tab < 5 && p.Focused() != p.edit[0]; ++tab) Keys({VK_TAB});
+    // Each Tab waited for, the focus moved on, before the next.
+    for (int tab = 0; tab < 5 && p.Focused() != p.edit[0]; ++tab) {
+        const HWND was = p.Focused();
+        Keys({VK_TAB});
+        WaitFor([&] { return p.Focused() != was; });
+    }
     Check(p.Focused() == p.edit[0], "Tab reaches Edit1");
     Chord(VK_CONTROL, 'V');
     WaitFor([&] { return TextOf(p.edit[0]).size() == pasted.size(); });
@@ -925,7 +949,7 @@ int wmain(int argc, wchar_t* argv[]) {
                       shown.compare(0, 3, L"'\u00e9x") == 0,
                   "the box shows the beginning and the end of the message");
             SetForegroundWindow(box);
-            WaitFor([&] { return GetForegroundWindow() == box; }, 2000);
+            WaitFor([&] { return GetForegroundWindow() == box; });
             Chord(VK_CONTROL, 'C');
             std::wstring copied;
             WaitFor([&] {
@@ -963,28 +987,24 @@ int wmain(int argc, wchar_t* argv[]) {
         Keys({VK_TAB}, true);
         --at;
     }
-    Check(p.Focused() == order[0], "Shift+Tab reaches Edit1");
+    Check(WaitFor([&] { return p.Focused() == order[0]; }), "Shift+Tab reaches Edit1");
     for (int step = 1; step <= 5; ++step) {
         Keys({VK_TAB});
-        Check(p.Focused() == order[step % 5],
+        Check(WaitFor([&] { return p.Focused() == order[step % 5]; }),
               "Tab goes Edit1, Edit2, Edit3, Edit4, Button1, Edit1: Tab number " +
                   std::to_string(step));
     }
-    SendMessageW(p.edit[0], EM_GETSEL, reinterpret_cast<WPARAM>(&from),
-                 reinterpret_cast<LPARAM>(&to));
-    Check(from == 0 && to == 1, "an edit reached by Tab selects its whole text");
+    Check(Selects(p.edit[0], 0, 1), "an edit reached by Tab selects its whole text");
     for (int step = 4; step >= 0; --step) {
         Keys({VK_TAB}, true);
-        Check(p.Focused() == order[step],
+        Check(WaitFor([&] { return p.Focused() == order[step]; }),
               "Shift+Tab goes the other way, back to number " + std::to_string(step));
     }
     // Ctrl+A selects the whole text, as the system's current edit does.
     SendMessageW(p.edit[0], EM_SETSEL, 1, 1);
     Chord(VK_CONTROL, 'A');
-    Sleep(150);
-    SendMessageW(p.edit[0], EM_GETSEL, reinterpret_cast<WPARAM>(&from),
-                 reinterpret_cast<LPARAM>(&to));
-    Check(from == 0 && to == TextOf(p.edit[0]).size(), "Ctrl+A in an edit selects all its text");
+    Check(Selects(p.edit[0], 0, static_cast<DWORD>(TextOf(p.edit[0]).size())),
+          "Ctrl+A in an edit selects all its text");
     // Typed past its width, an edit keeps every character: it scrolls its
     // text rather than stop at its right edge. The digits' keys send their
     // own characters.
@@ -993,16 +1013,19 @@ int wmain(int argc, wchar_t* argv[]) {
     Check(
         WaitFor([&] { return TextOf(p.edit[0]) == longNumber; }),
         "typed past its width, an edit keeps every character, not only " + Utf8(TextOf(p.edit[0])));
-    // Now in Edit1: Enter and Escape do nothing.
+    // Now in Edit1: Enter and Escape do nothing. Home after them: once the
+    // caret has moved home, the edit has had both keys.
     Keys({VK_RETURN});
     Keys({VK_ESCAPE});
-    Sleep(300);
-    Check(TextOf(p.edit[2]) == L"Edit3" && p.ErrorBox() == nullptr && IsWindowVisible(p.form),
-          "Enter and Escape in an edit do nothing");
+    Keys({VK_HOME});
+    const bool home = Selects(p.edit[0], 0, 0);
+    Check(
+        home && TextOf(p.edit[2]) == L"Edit3" && p.ErrorBox() == nullptr && IsWindowVisible(p.form),
+        "Enter and Escape in an edit do nothing");
     // On the focused button, Enter and Space press it (Edit1 holds 7 typed
     // with 39 zeros before it).
     Keys({VK_TAB, VK_TAB, VK_TAB, VK_TAB});
-    Check(p.Focused() == p.button, "four Tabs reach the button");
+    Check(WaitFor([&] { return p.Focused() == p.button; }), "four Tabs reach the button");
     Keys({VK_RETURN});
     Check(WaitFor([&] { return TextOf(p.edit[2]) == L"35"; }), "Enter presses the focused button");
     SetTextOf(p.edit[0], L"2");
@@ -1013,13 +1036,14 @@ int wmain(int argc, wchar_t* argv[]) {
     // Maximised: bigger, every control where it was.
     const POINT before = p.Position(p.edit[3]);
     ShowWindow(p.form, SW_MAXIMIZE);
-    Sleep(300);
-    const POINT after = p.Position(p.edit[3]);
-    Check(IsZoomed(p.form) && before.x == after.x && before.y == after.y,
+    Check(WaitFor([&] {
+              const POINT after = p.Position(p.edit[3]);
+              return IsZoomed(p.form) && before.x == after.x && before.y == after.y;
+          }),
           "maximising leaves the controls in place");
     ShowWindow(p.form, SW_MINIMIZE);
-    Sleep(200);
-    Check(WaitForSingleObject(p.process.hProcess, 300) == WAIT_TIMEOUT,
+    Check(WaitFor([&] { return IsIconic(p.form) != FALSE; }) &&
+              WaitForSingleObject(p.process.hProcess, 300) == WAIT_TIMEOUT,
           "minimising does not end it");
     ShowWindow(p.form, SW_RESTORE);
 
