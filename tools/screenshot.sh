@@ -14,7 +14,7 @@ picture=${2:-$top/docs/window.png}
 if [[ -z $program ]]; then
     cmake -S "$top" -B "$top/build/release" -DCMAKE_BUILD_TYPE=Release \
         -DBUILD_TESTING=OFF -DREFVAL_BENCHMARKS=OFF >/dev/null
-    cmake --build "$top/build/release" -j "$(nproc)" --target refval
+    cmake --build "$top/build/release" -j "${JOBS:-$(nproc)}" --target refval
     program=$top/build/release/app/refval
 fi
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# [PORT=N] web.sh
+# [PORT=N] [JOBS=N] web.sh
 #
 # Installs what is missing, builds the program as a web page, serves it on
 # 127.0.0.1, port PORT (8080 unless given), and prints its address (opening a
-# browser where there is one). Ctrl+C ends the server.
+# browser where there is one). Ctrl+C ends the server. JOBS=N builds with N
+# compilers at once (one a processor unless given).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 port=${PORT:-8080}
@@ -19,7 +20,7 @@ source "$top/tools/web-env.sh"
 
 emcmake cmake -S "$top" -B "$top/build/web-release" -DBUILD_TESTING=OFF -DREFVAL_BENCHMARKS=OFF
 # The program and the page around it (RefVal.html, the one-file page, the service worker).
-cmake --build "$top/build/web-release" -j "$(nproc)" --target refval_pages
+cmake --build "$top/build/web-release" -j "${JOBS:-$(nproc)}" --target refval_pages
 cmake --install "$top/build/web-release" --prefix "$top/build/web-site" >/dev/null
 
 echo "RefVal is served at the address below (Ctrl+C ends it):"
