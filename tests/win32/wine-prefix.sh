@@ -1,7 +1,8 @@
 # Sourced by the Wine tests: a Wine prefix of the test's own in a temporary
 # folder ($work), quiet, writing no menu entries, removed at the end; and
 # Wine started in it, within a time limit.
-command -v wine >/dev/null || { echo "$(basename "$0"): wine is not installed" >&2; exit 1; }
+# Where Wine is missing or cannot start, the test says so and exits 77: skipped.
+command -v wine >/dev/null || { echo "SKIPPED: wine is not installed"; exit 77; }
 work=$(mktemp -d)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 cleanup() {
@@ -10,7 +11,7 @@ cleanup() {
 }
 trap cleanup EXIT
 if ! timeout 180 wineboot --init >"$work/wineboot.log" 2>&1; then
-    echo "$(basename "$0"): Wine itself cannot start here (wineboot failed or took over 180 s):" >&2
     tail -n 20 "$work/wineboot.log" >&2
-    exit 1
+    echo "SKIPPED: Wine itself cannot start here (wineboot failed or took over 180 s)"
+    exit 77
 fi
