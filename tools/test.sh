@@ -19,8 +19,9 @@ ensure_node
 jobs=${JOBS:-$(nproc)}
 started=$SECONDS
 
-# What each stage came to, in order, for the table at the end.
-stages=() results=() counts=() times=()
+# What each stage came to, in order, for the table at the end, and each
+# skipped test with why.
+stages=() results=() counts=() times=() skips=()
 failures=0
 
 # minutes TIME: seconds as M:SS.
@@ -59,6 +60,27 @@ skipped() {
     record "$1" "skipped" "($2)" 0
 }
 
+# skipped_tests REPORT: "TEST: WHY" for each test of a JUnit report that was
+# not run, WHY from the line its output begins with SKIPPED:.
+skipped_tests() {
+    [[ -f $1 ]] || return 0
+    awk '
+        function plain(text) {
+            gsub(/&lt;/, "<", text); gsub(/&gt;/, ">", text); gsub(/&quot;/, "\"", text)
+            gsub(/&apos;/, "\047", text); gsub(/&amp;/, "\\&", text)
+            return text
+        }
+        /<testcase / {
+            match($0, /name="[^"]*"/)
+            test = plain(substr($0, RSTART + 6, RLENGTH - 7))
+            notrun = $0 ~ /status="notrun"/
+            why = ""
+        }
+        notrun && why == "" && /SKIPPED:/ { why = $0; sub(/.*SKIPPED: */, "", why); why = plain(why) }
+        notrun && /<\/testcase>/ { print test ": " (why == "" ? "(it said not why)" : why); notrun = 0 }
+    ' "$1"
+}
+
 # suite NAME BUILD-DIR CTEST-OPTION...: a build's tests, through CTest,
 # counted from its JUnit report.
 suite() {
@@ -79,6 +101,9 @@ suite() {
         failed=$(grep -o -m1 '\bfailures="[0-9]*"' "$report" | tr -dc 0-9 || true)
         skipped=$(grep -o -m1 '\bskipped="[0-9]*"' "$report" | tr -dc 0-9 || true)
     fi
+    # Each skipped test, with the line it said why in (SKIPPED: ...).
+    local skip
+    while IFS= read -r skip; do skips+=("$name: $skip"); done < <(skipped_tests "$report")
     local count="$((${tests:-0} - ${failed:-0} - ${skipped:-0})) / ${failed:-0} / ${skipped:-0}"
     if ((status == 0)); then
         record "$name" passed "$count" $((SECONDS - from))
@@ -145,4 +170,5 @@ for i in "${!stages[@]}"; do
 done
 printf '%-40s %-8s %-22s %s\n' "all, JOBS=$jobs" "$( ((failures)) && echo failed || echo passed)" "" \
     "$(minutes $((SECONDS - started)))"
+for skip in "${skips[@]}"; do echo "skipped: $skip"; done
 ((failures == 0))

@@ -5,8 +5,9 @@
 # ctest, emcmake and npm only say they were run (and fail where told to): a
 # failed stage skips only what needs it and the other builds go on; the run
 # ends with a table of every stage, its result, its tests passed / failed /
-# skipped and its time, and exits non-zero on any failure; JOBS is what
-# tools/test.sh, tools/run.sh and tools/web.sh build with. A few seconds.
+# skipped and its time, then each skipped test and why, and exits non-zero on
+# any failure; JOBS is what tools/test.sh, tools/run.sh and tools/web.sh build
+# with. A few seconds.
 set -uo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$top/tests/checks.sh"
@@ -39,7 +40,8 @@ for word in "$@"; do
 done
 exit 0
 EOF
-# ctest: ten tests, one skipped, and one failed in a folder naming $FAIL_TESTS.
+# ctest: ten tests, one skipped saying why, and one failed in a folder naming
+# $FAIL_TESTS.
 cat >"$work/bin/ctest" <<'EOF'
 #!/usr/bin/env bash
 echo "ctest $*" >>"$LOG"
@@ -50,8 +52,10 @@ while (($#)); do
 done
 failures=0
 [[ -n ${FAIL_TESTS:-} && $folder == *"$FAIL_TESTS"* ]] && failures=1
-printf '<?xml version="1.0" encoding="UTF-8"?>\n<testsuite name="x"\n\ttests="10"\n\tfailures="%s"\n\tdisabled="0"\n\tskipped="1"\n\t>\n</testsuite>\n' \
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<testsuite name="x"\n\ttests="10"\n\tfailures="%s"\n\tdisabled="0"\n\tskipped="1"\n\t>\n' \
     "$failures" >"$report"
+printf '\t<testcase name="needs_a_screen" classname="needs_a_screen" time="0.1" status="notrun">\n\t\t<skipped message="SKIP_RETURN_CODE=77"/>\n\t\t<system-out>SKIPPED: no display: Xvfb &amp; co. missing\n</system-out>\n\t</testcase>\n</testsuite>\n' \
+    >>"$report"
 exit $((failures * 8))
 EOF
 printf '#!/usr/bin/env bash\nexec "$@"\n' >"$work/bin/emcmake"
@@ -76,8 +80,9 @@ row() {  # row NAME STAGE RESULT [TESTS]: the table's row for STAGE reads so
 
 run green
 check "all passing: exit code 0 ($status)" test "$status" = 0
-check "a table of every stage at the end" \
-    bash -c 'tail -n 15 "$1" | head -n 2 | grep -q "^stage  *result  *tests  *time"' _ "$work/green"
+check "a table of every stage at the end, the whole run last" \
+    bash -c 'awk "/^stage +result +tests +time\$/ { table = 1 } table && /^all, / { last = 1 } END { exit !last }" "$1"' \
+    _ "$work/green"
 for stage in "g++, release" "clang, ASan and UBSan" "mingw-w64, under Wine" "Emscripten, in Chromium"; do
     check "$stage: configure, build and tests, each passed" \
         bash -c 'grep -qE "^$2: configure +passed +[0-9]+:[0-9][0-9]$" "$1" &&
@@ -85,6 +90,8 @@ for stage in "g++, release" "clang, ASan and UBSan" "mingw-w64, under Wine" "Ems
                  grep -qE "^$2: tests +passed +9 / 0 / 1 +[0-9]+:[0-9][0-9]$" "$1"' _ "$work/green" "$(literal "$stage")"
 done
 check "and the whole run, with the jobs it ran" row green "all, JOBS=3" passed
+check "each skipped test named after the table, with why it was" \
+    grep -qx "skipped: g++, release: tests: needs_a_screen: no display: Xvfb & co. missing" "$work/green"
 check "JOBS=3: three compilers at once" \
     bash -c '[[ $(grep -c -- "--build .* -j 3$" "$1") == 4 && $(grep -c -- "-j 3" "$1") == 7 ]]' \
     _ "$work/green.log"
