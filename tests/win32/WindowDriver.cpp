@@ -431,6 +431,18 @@ std::pair<bool, std::string> ShowsItsWholeText(HWND box) {
                        " in the work area " + Describe(work)};
 }
 
+// The same, read until it holds: under Wine a window manager that gets to a
+// new box late (a busy machine) reports it for a moment where it was created,
+// partly off the screen, before the place the box asked for.
+std::pair<bool, std::string> ShowsItsWholeTextOncePlaced(HWND box) {
+    std::pair<bool, std::string> seen;
+    WaitFor([&] {
+        seen = ShowsItsWholeText(box);
+        return seen.first;
+    });
+    return seen;
+}
+
 // Sends the window WM_DPICHANGED as Windows does when it moves to a monitor
 // of `dpi`, with the rectangle Windows suggests, written into the program's
 // own memory where the message's pointer must point.
@@ -914,7 +926,7 @@ int wmain(int argc, wchar_t* argv[]) {
         Check(WaitFor([&] { return (box = p.ErrorBox()) != nullptr; }), "a box opens");
         if (box == nullptr) continue;
         const std::string what = Utf8(text.substr(0, 12)) + (text.size() > 12 ? "..." : "");
-        const auto [whole, says] = ShowsItsWholeText(box);
+        const auto [whole, says] = ShowsItsWholeTextOncePlaced(box);
         Check(whole, "the box shows all of '" + what + "' on the screen: " + says);
         std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
         std::erase(shown, L'\n');
@@ -934,12 +946,15 @@ int wmain(int argc, wchar_t* argv[]) {
         box = nullptr;
         Check(WaitFor([&] { return (box = p.ErrorBox()) != nullptr; }), "its box opens");
         if (box != nullptr) {
-            RECT r{};
-            GetWindowRect(box, &r);
-            Check(r.left >= 0 && r.top >= 0 && r.right <= GetSystemMetrics(SM_CXSCREEN) &&
-                      r.bottom <= GetSystemMetrics(SM_CYSCREEN),
+            Check(WaitFor([&] {
+                      RECT r{};
+                      GetWindowRect(box, &r);
+                      return r.left >= 0 && r.top >= 0 &&
+                             r.right <= GetSystemMetrics(SM_CXSCREEN) &&
+                             r.bottom <= GetSystemMetrics(SM_CYSCREEN);
+                  }),
                   "the box fits on the screen");
-            const auto [whole, says] = ShowsItsWholeText(box);
+            const auto [whole, says] = ShowsItsWholeTextOncePlaced(box);
             Check(whole, "the box shows all it keeps of a million characters: " + says);
             // Read across its lines, which are broken to the box's width.
             std::wstring shown = TextOf(GetDlgItem(box, 0xFFFF));
