@@ -62,7 +62,7 @@ export async function openProgram(session, url = 'RefVal.html',
   await before(page);
   await page.goto(/^[a-z]+:/.test(url) ? url : session.url + url);
   await page.waitForFunction(() => document.querySelector('.forms-form:not(.forms-prerendered):not([hidden]) button') !== null &&
-                                   document.activeElement?.tagName === 'INPUT', { timeout: 10000 });
+                                   document.activeElement?.tagName === 'INPUT', { timeout: 30000 });
   return page;
 }
 

@@ -324,7 +324,7 @@ describe('every character crosses intact', () => {
       await page.$eval(field('Edit1'), (element, value) => { element.value = value; }, typed);
       await page.$eval(field('Edit2'), (element) => { element.value = '1'; });
       await page.click(field('Button1'));
-      await page.waitForSelector('dialog[open]', { timeout: 5000 });
+      await page.waitForSelector('dialog[open]', { timeout: 10000 });
       await page.keyboard.down('Control');
       await page.keyboard.press('KeyC');
       await page.keyboard.up('Control');

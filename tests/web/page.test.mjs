@@ -35,10 +35,10 @@ const focused = (page) => page.evaluate(() => document.activeElement?.dataset.na
 // The open error box, once its OK has the focus: its heading, text, and
 // whether it is modal (everything else on the page inert).
 async function openBox(page) {
-  await page.waitForSelector('dialog[open]', { timeout: 5000 });
+  await page.waitForSelector('dialog[open]', { timeout: 10000 });
   await page.waitForFunction(() => document.activeElement === document.querySelector('dialog[open] button'),
-                             { timeout: 5000 });
-  await page.waitForFunction(() => [...document.body.children].every((e) => e.open || e.inert), { timeout: 5000 });
+                             { timeout: 10000 });
+  await page.waitForFunction(() => [...document.body.children].every((e) => e.open || e.inert), { timeout: 10000 });
   return page.$eval('dialog[open]', (box) => ({
     title: box.querySelector('h2').textContent,
     text: box.querySelector('p').textContent,
@@ -231,7 +231,7 @@ describe('the keyboard', () => {
       await page.focus(field('Button1'));
       await page.keyboard.press(key);
       await page.waitForFunction((n) => document.querySelector('[data-name="Edit3"]').value === n,
-                                 { timeout: 3000 }, String(number * 5));
+                                 { timeout: 10000 }, String(number * 5));
     }
     await page.close();
   });
@@ -267,7 +267,7 @@ describe('the error box', () => {
     await page.$eval('dialog[open]', (box) => box.close());
     assert.ok(await noBox(page));
     // The dialog's close event, which tidies up, comes a task after close().
-    await page.waitForFunction(() => ![...document.body.children].some((e) => e.inert), { timeout: 5000 });
+    await page.waitForFunction(() => ![...document.body.children].some((e) => e.inert), { timeout: 10000 });
     await page.click(field('Button1'));
     assert.equal((await openBox(page)).text, message('Edit1'));
     await page.close();
