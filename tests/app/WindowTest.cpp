@@ -120,14 +120,24 @@ private slots:
         if (const char* panel = std::getenv("REFVAL_TEST_PANEL_HEIGHT")) {
             QCOMPARE(area.top(), std::atoi(panel));
         }
-        const QRect frame = window->frameGeometry();
-        const QString where = Describe(frame) + " on " + Describe(area);
         // At its stored place where its whole frame fits there; moved the
         // least where it does not; its top left on the screen where it is
         // larger than the screen.
         const auto expected = [](int stored, int size, int start, int length) {
             return std::max(start, std::min(stored, start + length - size));
         };
+        // Read once it stands there: a busy window manager frames the window
+        // at the place it was shown at before it applies the move that fits
+        // it on the screen.
+        (void)QTest::qWaitFor(
+            [&] {
+                const QRect f = window->frameGeometry();
+                return f.topLeft() == QPoint(expected(192, f.width(), area.x(), area.width()),
+                                             expected(124, f.height(), area.y(), area.height()));
+            },
+            kPatienceMs);
+        const QRect frame = window->frameGeometry();
+        const QString where = Describe(frame) + " on " + Describe(area);
         QCOMPARE(frame.topLeft(), QPoint(expected(192, frame.width(), area.x(), area.width()),
                                          expected(124, frame.height(), area.y(), area.height())));
         if (frame.width() <= area.width() && frame.height() <= area.height()) {
