@@ -389,8 +389,17 @@ public:
     }
 
     void ShowErrorBox(const native::Box& box, native::Window* owner) override {
-        ErrorBox dialog(box, owner == nullptr ? nullptr : WidgetOf(*owner));
+        QWidget* const parent = owner == nullptr ? nullptr : WidgetOf(*owner);
+        ErrorBox dialog(box, parent);
         dialog.exec();
+        // The window the box came from takes the keyboard back, as a
+        // Windows message box gives it back to its owner: a window manager
+        // need not focus a dialog's owner when the dialog goes (openbox now
+        // and then did not, on a busy machine), which left the program with
+        // no active window and the keyboard nowhere.
+        QWidget* const window = parent == nullptr ? nullptr : parent->window();
+        if (window != nullptr && window->isVisible() && !window->isMinimized())
+            window->activateWindow();
     }
 
     void SetClipboardText(std::string_view text) override {
