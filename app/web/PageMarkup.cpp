@@ -65,11 +65,13 @@ int main(int argc, char* argv[]) {
 
     std::ofstream markup(argv[1]);
     std::ofstream css(argv[2]);
-    // Hidden where the page's own stylesheet is refused (a strict policy):
-    // there the program shows it once it has laid it out.
+    // Hidden where the page's own stylesheet is refused (a strict policy),
+    // and where its first script did not run or its start script did not
+    // load (a dead form: the page says why instead): there the program
+    // shows it once it has laid it out.
     markup << "<div class=\"forms-form forms-prerendered\" hidden aria-label=\""
            << Escaped(window.caption) << "\">\n";
-    css << ".forms-prerendered[hidden] { display: block; }\n"
+    css << ".refval-scripted .forms-prerendered[hidden] { display: block; }\n"
         << ".forms-prerendered { --forms-width: " << window.client.width << "; font-family: \""
         << window.fontName << "\", sans-serif; font-size: "
         << Length(window.fontHeight < 0 ? -window.fontHeight : window.fontHeight)
@@ -91,7 +93,7 @@ int main(int argc, char* argv[]) {
                 markup << "  <input id=\"" << id << "\" data-name=\"" << control->name
                        << "\" type=\"text\" value=\"" << Escaped(control->text)
                        << "\" autocomplete=\"off\" spellcheck=\"false\""
-                       << (control == focused ? " autofocus" : "") << ">\n";
+                       << (control == focused ? " data-first" : "") << ">\n";
             } else {
                 // A Tab stop in every engine (Safari skips a button without a
                 // tabindex); pressed before the program runs, it is pressed for

@@ -1,20 +1,47 @@
 // The page's first script, small and asynchronous, so that it holds back
 // neither the page's parsing nor its first paint: once the page has painted
 // the form it already holds, it loads the program (its script element's
-// data-program, RefVal.js), or says so where that cannot be loaded.
+// data-program, RefVal.js with the build's version), or says why that
+// cannot be loaded.
 (function () {
   var start = document.currentScript;
+  // Its scripts run: the sentence for a page whose scripts never run goes.
+  var stopped = document.getElementById('refval-stopped');
+  if (stopped) stopped.remove();
+  document.documentElement.classList.add('refval-scripted');
+
+  function say(sentence) {
+    var failure = document.getElementById('refval-failure');
+    if (!failure.hidden) return;  // one sentence, the first cause
+    failure.textContent = 'RefVal не может запуститься: ' + sentence;
+    failure.hidden = false;
+    var form = document.querySelector('.forms-form');
+    form.classList.remove('forms-prerendered');
+    form.hidden = true;
+  }
+  // What became of a script that did not load: missing, refused for its
+  // type, or the network.
+  function failed(url) {
+    var file = decodeURIComponent(new URL(url).pathname.split('/').pop());
+    var missing = function (answer) {
+      return 'нет файла ' + file + ' рядом со страницей' + answer + '. Скопируйте всю папку RefVal, ' +
+             'а не одну страницу RefVal.html.';
+    };
+    if (location.protocol == 'file:') return say(missing(''));
+    fetch(url, {method: 'HEAD', cache: 'no-store'}).then(function (response) {
+      if (!response.ok) return say(missing(' (сервер ответил ' + response.status + ')'));
+      say('сервер отдаёт файл ' + file + ' с типом «' + response.headers.get('Content-Type') +
+          '», а браузер выполняет скрипты только с типом JavaScript. Настройте на сервере тип ' +
+          'text/javascript для файлов .js.');
+    }, function () {
+      say('не удалось загрузить файл ' + file + ': нет связи с сервером. Проверьте подключение к сети ' +
+          'и обновите страницу.');
+    });
+  }
   function load() {
     var program = document.createElement('script');
     program.src = new URL(start.dataset.program, start.src).href;
-    program.onerror = function () {
-      var failure = document.getElementById('refval-failure');
-      failure.textContent = failure.dataset.script;
-      failure.hidden = false;
-      var form = document.querySelector('.forms-form');
-      form.classList.remove('forms-prerendered');
-      form.hidden = true;
-    };
+    program.onerror = function () { failed(program.src); };
     document.body.appendChild(program);
   }
   // A press before the program runs: kept, for it to press (forms.js).

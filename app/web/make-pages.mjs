@@ -1,10 +1,19 @@
 // node make-pages.mjs FOLDER SOURCE MARKUP LAYOUT_CSS FORMS_CSS: makes the
 // page's files in FOLDER, where the build put RefVal.js and RefVal.wasm:
-//   RefVal.html and index.html, the page, with the form already in it
-//     (MARKUP and LAYOUT_CSS, from page_markup) and its styles inline;
-//   RefVal.wasm.js, the WebAssembly for a page opened from the file system;
-//   RefVal.sw.js, the service worker, with the build's version;
-//   one-file/RefVal.html, the page alone: script and WebAssembly inside.
+//   RefVal.html, the page, with the form already in it (MARKUP and
+//     LAYOUT_CSS, from page_markup) and its styles inline;
+//   RefVal.wasm.js, the WebAssembly for a page opened from the file system
+//     or held in a sandboxed frame, where the browser fetches no file;
+//   RefVal.sw.js, the service worker, with the build's version and files;
+//   RefVal.policy, the strict Content-Security-Policy that allows the
+//     page's inline style and script by their hashes, for a teacher's
+//     server;
+//   RefVal-one-file/RefVal.html, the page alone: script and WebAssembly inside.
+// Every file a site is given is named RefVal..., so that copied into any
+// folder of a site, its root too, the page overwrites nothing of the
+// site's. The page names its scripts and WebAssembly with the build's
+// version (?v=...), so that no cache anywhere hands a returning visitor a
+// file of another build.
 // SOURCE is app/web, with the page's template, stylesheet and worker.
 import { createHash } from 'node:crypto';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
@@ -13,6 +22,7 @@ import { join } from 'node:path';
 const [folder, source, markupFile, layoutFile, formsCssFile] = process.argv.slice(2);
 const read = (file) => readFile(file, 'utf8');
 const withoutComments = (css) => css.replace(/\/\*[\s\S]*?\*\//g, '').replace(/\n\s*\n/g, '\n').trim();
+const hashOf = (text) => `'sha256-${createHash('sha256').update(text).digest('base64')}'`;
 
 // The error box's rules only once the program runs (it applies the whole
 // of forms.css): the page needs none before.
@@ -20,32 +30,53 @@ const withoutBox = (css) => css.replace(/\.forms-box[^{}]*\{[^{}]*\}\s*/g, '');
 const style = [withoutBox(await read(formsCssFile)), await read(join(source, 'page.css')), await read(layoutFile)]
   .map(withoutComments).join('\n');
 const markup = (await read(markupFile)).trimEnd();
-const html = (await read(join(source, 'RefVal.html')))
-  .replace('@STYLE@', () => style)
-  .replace('@FORM@', () => markup);
+const template = await read(join(source, 'RefVal.html'));
+const starter = await read(join(source, 'RefVal.start.js'));
 const script = await read(join(folder, 'RefVal.js'));
 const wasm = await readFile(join(folder, 'RefVal.wasm'));
 const carried = `refvalWasm = '${wasm.toString('base64')}';`;
 
+const version = createHash('sha256').update(template).update(style).update(markup).update(starter)
+  .update(script).update(wasm).digest('hex').slice(0, 16);
+const stopped = (sentence) => () => sentence.replace(/\s+/g, ' ').trim();
+const html = template
+  .replace('@STYLE@', () => style)
+  .replace('@FORM@', () => markup)
+  .replace('@STOPPED@', stopped(`RefVal не может запуститься: скрипты страницы не выполнились. Если рядом
+    со страницей нет файла RefVal.start.js, скопируйте всю папку RefVal вместе; если политика безопасности
+    сайта (Content-Security-Policy) не разрешает скрипты, разрешите ей скрипты с адреса сайта.`))
+  .replaceAll('@VERSION@', version);
 await writeFile(join(folder, 'RefVal.html'), html);
-await writeFile(join(folder, 'index.html'), html);
 await writeFile(join(folder, 'RefVal.wasm.js'), carried + '\n');
 
-const version = createHash('sha256').update(html).update(script).update(wasm).digest('hex').slice(0, 16);
-const files = ['RefVal.html', 'index.html', 'RefVal.start.js', 'RefVal.js', 'RefVal.wasm', 'refval.svg', 'RefVal.webmanifest',
-               'refval-192.png', 'refval-512.png', 'refval-maskable-512.png'];
+const files = ['RefVal.html', `RefVal.start.js?v=${version}`, `RefVal.js?v=${version}`,
+               `RefVal.wasm?v=${version}`, 'RefVal.webmanifest', 'RefVal.svg', 'RefVal-192.png',
+               'RefVal-512.png', 'RefVal-maskable-512.png'];
 await writeFile(join(folder, 'RefVal.sw.js'), (await read(join(source, 'RefVal.sw.js')))
   .replace('@VERSION@', version).replace('@FILES@', JSON.stringify(files)));
 
+const inlineOf = (kind, page) => [...page.matchAll(new RegExp(`<${kind}>([\\s\\S]*?)</${kind}>`, 'g'))]
+  .map((match) => hashOf(match[1]));
+await writeFile(join(folder, 'RefVal.policy'),
+  `default-src 'self'; script-src 'self' 'wasm-unsafe-eval' ${inlineOf('script', html).join(' ')}; ` +
+  `style-src 'self' ${inlineOf('style', html).join(' ')}\n`);
+
 // Alone, the page has nothing beside it: the icon goes inside, the script
-// and its WebAssembly after the form, and what only a folder has goes.
+// and its WebAssembly after the form, and what only a folder has goes (the
+// manifest, and with it installing; the worker, and with it the page
+// kept for offline use where it is served).
 const inline = (code) => `<script>\n${code.replaceAll('</script', '<\\/script')}\n</script>`;
 const svg = await read(join(source, '..', 'icons', 'refval.svg'));
-const alone = html
-  .replace('href="refval.svg"', () => `href="data:image/svg+xml,${encodeURIComponent(svg)}"`)
+const alone = template
+  .replace('@STYLE@', () => style)
+  .replace('@FORM@', () => markup)
+  .replace('@STOPPED@', stopped(`RefVal не может запуститься: политика безопасности сайта
+    (Content-Security-Policy) не разрешает скрипты внутри страницы, а эта страница, RefVal одним файлом,
+    вся в них. Откройте её с диска или выложите вместо неё папку RefVal.`))
+  .replace('href="RefVal.svg"', () => `href="data:image/svg+xml,${encodeURIComponent(svg)}"`)
   .replace(/<link rel="manifest"[^>]*>\n/, '')
   .replace(/<script id="refval-start"[^>]*><\/script>\n/, '')
   .replace('</body>', () => `${inline(carried)}\n${inline(script)}\n</body>`);
-if (alone.includes('RefVal.start.js')) throw new Error('the one-file page still loads RefVal.js');
-await mkdir(join(folder, 'one-file'), { recursive: true });
-await writeFile(join(folder, 'one-file', 'RefVal.html'), alone);
+if (/(src|href)="RefVal/.test(alone)) throw new Error('the one-file page still loads a file beside it');
+await mkdir(join(folder, 'RefVal-one-file'), { recursive: true });
+await writeFile(join(folder, 'RefVal-one-file', 'RefVal.html'), alone);

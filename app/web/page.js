@@ -6,10 +6,19 @@
 (function () {
   var running = false;
 
+  // The sentence for a page whose scripts never run, once they do.
+  function scriptsRun() {
+    var stopped = document.getElementById('refval-stopped');
+    if (stopped) stopped.remove();
+    document.documentElement.classList.add('refval-scripted');
+  }
+  scriptsRun();
+
   function fail(sentence) {
     if (running) return;
     running = true;  // one sentence, the first cause
     var failure = document.getElementById('refval-failure');
+    if (failure && !failure.hidden) return;  // said already (by the start script)
     if (!failure) {
       failure = document.createElement('p');
       failure.id = 'refval-failure';
@@ -24,8 +33,19 @@
       form.hidden = true;
     }
   }
-  function failed(file) {
-    fail('не удалось загрузить файл ' + file + '. Проверьте подключение к сети и обновите страницу.');
+  // Why a file did not come: `why` is 'network', 'damaged' or else the
+  // server's status for a file it does not have (0 where nothing tells).
+  function failed(file, why) {
+    if (why == 'network') {
+      fail('не удалось загрузить файл ' + file + ': нет связи с сервером. Проверьте подключение к сети ' +
+           'и обновите страницу.');
+    } else if (why == 'damaged') {
+      fail('файл ' + file + ' повреждён: в нём нет программы WebAssembly. Скопируйте его заново из ' +
+           'папки RefVal.');
+    } else {
+      fail('нет файла ' + file + ' рядом со страницей' + (why ? ' (сервер ответил ' + why + ')' : '') +
+           '. Скопируйте всю папку RefVal, а не одну страницу RefVal.html.');
+    }
   }
 
   if (typeof WebAssembly != 'object') {
@@ -52,38 +72,48 @@
     for (var i = 0; i < text.length; ++i) array[i] = text.charCodeAt(i);
     return array;
   }
+  // The build's version, as the page named this script (RefVal.js?v=...),
+  // names its WebAssembly too: never a file of another build from a cache.
+  var program = document.currentScript && document.currentScript.src;
+  var version = program ? new URL(program).search : '';
+  // Held in a sandboxed frame, the page has no origin of its own: a server
+  // answers it only scripts, as to a page from the file system.
+  var fetchesNothing = location.protocol == 'file:' || self.origin == 'null';
+
   // The WebAssembly carried in the page (the one-file page); from a page
   // opened from the file system, where the browser fetches no file, in a
   // script of its own beside the page; else downloaded and compiled while
   // it downloads, or from its bytes where the server's type for it refuses
   // that.
   function compiled(file) {
-    if (typeof refvalWasm == 'string') return WebAssembly.compile(bytes(refvalWasm));
-    if (location.protocol == 'file:') {
+    var damaged = function () { throw {file: file, why: 'damaged'}; };
+    if (typeof refvalWasm == 'string') return WebAssembly.compile(bytes(refvalWasm)).catch(damaged);
+    if (fetchesNothing) {
       return new Promise(function (done, refused) {
         var script = document.createElement('script');
-        script.src = file + '.js';
-        script.onload = function () { done(WebAssembly.compile(bytes(refvalWasm))); };
-        script.onerror = function () { refused(file + '.js'); };
+        script.src = file + '.js' + version;
+        script.onload = function () { done(WebAssembly.compile(bytes(refvalWasm)).catch(damaged)); };
+        script.onerror = function () { refused({file: file + '.js', why: 0}); };
         document.head.appendChild(script);
       });
     }
-    return fetch(file).then(function (response) {
-      if (!response.ok) throw file;
+    return fetch(file + version).then(function (response) {
+      if (!response.ok) throw {file: file, why: response.status};
       var fromBytes = function () {
-        return response.arrayBuffer().then(function (buffer) { return WebAssembly.compile(buffer); });
+        return response.arrayBuffer().then(function (buffer) { return WebAssembly.compile(buffer); })
+          .catch(damaged);
       };
       return WebAssembly.compileStreaming ?
         WebAssembly.compileStreaming(response.clone()).catch(fromBytes) : fromBytes();
-    }, function () { throw file; });
+    }, function () { throw {file: file, why: 'network'}; });
   }
   Module.instantiateWasm = function (imports, done) {
     // Emscripten's name for the file beside this script.
     var file = wasmBinaryFile;
     compiled(file).then(function (module) {
       return WebAssembly.instantiate(module, imports);
-    }, function (name) {
-      failed(typeof name == 'string' ? name.split('/').pop() : file);
+    }, function (reason) {
+      failed((reason.file || file).split('/').pop(), reason.why);
       return new Promise(function () {});
     }).then(function (instance) {
       // A strict policy refuses the page's inline <style>; the CSSOM is
@@ -98,11 +128,35 @@
     return {};
   };
 
-  // Kept for offline use where the page is served (not from the file system).
-  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
-    var register = function () {
-      navigator.serviceWorker.register('RefVal.sw.js').catch(function () {});
-    };
-    if (document.readyState == 'complete') register(); else addEventListener('load', register);
+  // Kept for offline use where the folder's page is served (not from the
+  // file system, nor the one-file page, which has no worker beside it). The
+  // worker's scope is the page's own address, so that at a site's root it
+  // answers for this page alone; a page reached as its folder's index
+  // (.../) would give it the whole folder, and goes without. A worker of an
+  // older build, which took the whole folder, gives it back. Where the page
+  // may have no worker (a sandboxed frame throws at the mere question), it
+  // goes without.
+  function keep() {
+    try {
+      var page = location.pathname.split('/').pop();
+      var workers = navigator.serviceWorker;
+      if (!page || !workers) return;
+      var script = new URL('RefVal.sw.js', location.href).href;
+      var scope = new URL(page, location.href).href;
+      workers.register(script, {scope: scope}).catch(function () {});
+      workers.getRegistrations().then(function (registrations) {
+        registrations.forEach(function (registration) {
+          var worker = registration.active || registration.waiting || registration.installing;
+          if (worker && worker.scriptURL == script && registration.scope != scope &&
+              /\/$/.test(registration.scope)) {
+            registration.unregister();
+          }
+        });
+      }).catch(function () {});
+    } catch (error) {
+    }
+  }
+  if (typeof refvalWasm != 'string' && /^https?:$/.test(location.protocol) && !fetchesNothing) {
+    if (document.readyState == 'complete') keep(); else addEventListener('load', keep);
   }
 })();

@@ -52,7 +52,7 @@ describe('opens from anywhere', () => {
     const { top, copy } = await copyOfFolder(t, 'Уроки');
     const alone = join(top, 'mailed');
     await mkdir(alone);
-    await cp(join(folder, 'one-file', 'RefVal.html'), join(alone, 'RefVal.html'));
+    await cp(join(folder, 'RefVal-one-file', 'RefVal.html'), join(alone, 'RefVal.html'));
     for (const file of [join(copy, 'RefVal.html'), join(alone, 'RefVal.html')]) {
       const page = await openProgram(session, pathToFileURL(file).href);
       assert.deepEqual(await computes(page), ['35', '9'], file);
@@ -67,11 +67,11 @@ describe('opens from anywhere', () => {
     assert.doesNotMatch(one, /src="[^"d]/, 'the one-file page loads nothing beside it');
   });
 
-  test('served with another type for .wasm, under a sub-path, another name, and as the folder\'s index', async (t) => {
+  test('served with another type for .wasm, under a sub-path and another name', async (t) => {
     const { top, copy } = await copyOfFolder(t, 'course/week 3');
     await cp(join(copy, 'RefVal.html'), join(copy, 'lesson.html'));
     const other = await started(t, top, { served: { types: { '.wasm': 'application/octet-stream' } } });
-    for (const path of ['course/week%203/RefVal.html', 'course/week%203/lesson.html', 'course/week%203/']) {
+    for (const path of ['course/week%203/RefVal.html', 'course/week%203/lesson.html']) {
       const page = await openProgram(other, path);
       assert.deepEqual(await computes(page), ['35', '9'], path);
       await page.close();
@@ -110,8 +110,8 @@ describe('never a blank page', () => {
   // What breaks, and the sentence the page then shows.
   const causes = [
     ['no WebAssembly', { script: () => { delete window.WebAssembly; } }, /не выполняет WebAssembly/],
-    ['RefVal.wasm missing', { missing: 'RefVal.wasm' }, /не удалось загрузить файл RefVal\.wasm/],
-    ['RefVal.js missing', { missing: 'RefVal.js' }, /не удалось загрузить файл RefVal\.js/],
+    ['RefVal.wasm missing', { missing: 'RefVal.wasm' }, /нет файла RefVal\.wasm рядом со страницей \(сервер ответил 404\)/],
+    ['RefVal.js missing', { missing: 'RefVal.js' }, /нет файла RefVal\.js рядом со страницей \(сервер ответил 404\)/],
     ['an exception before the form is shown',
      { script: () => { CanvasRenderingContext2D.prototype.measureText = () => { throw new Error('broken'); }; } },
      /при запуске произошла ошибка/],
@@ -170,11 +170,15 @@ describe('offline and installable', () => {
     await page.evaluate(() => navigator.serviceWorker.ready);
     assert.equal((await page.evaluate(() => caches.keys())).length, 1);
 
-    const worker = join(copy, 'RefVal.sw.js');
-    await writeFile(worker, (await readFile(worker, 'utf8')).replace(/refval-[0-9a-f]+/, 'refval-0123456789abcdef'));
+    // Another build's version, in the page and its worker.
+    const built = (await readFile(join(copy, 'RefVal.sw.js'), 'utf8')).match(/var version = '([0-9a-f]+)'/)[1];
+    for (const file of ['RefVal.html', 'RefVal.sw.js']) {
+      const path = join(copy, file);
+      await writeFile(path, (await readFile(path, 'utf8')).replaceAll(built, '0123456789abcdef'));
+    }
     await open();
-    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
-    await page.waitForFunction(async () => (await caches.keys()).join() === 'refval-0123456789abcdef',
+    await page.evaluate(() => navigator.serviceWorker.getRegistration(location.href).then((r) => r.update()));
+    await page.waitForFunction(async () => (await caches.keys()).join() === `RefVal 0123456789abcdef ${location.href}`,
                                { timeout: 10000 });
 
     // Gone: nothing answers on its address any more.
@@ -346,7 +350,7 @@ describe('while the program starts', () => {
     const page = await context.newPage();
     await page.setRequestInterception(true);
     page.on('request', async (request) => {
-      if (request.url().endsWith('/RefVal.js')) await held;
+      if (/\/RefVal\.js(\?|$)/.test(request.url())) await held;
       request.continue();
     });
     await page.goto(session.url + 'RefVal.html');

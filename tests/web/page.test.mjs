@@ -74,7 +74,7 @@ describe('the window as stored', () => {
                        isLabel ? [left, top, height] : [left, top, width, height], name);
     }
     assert.equal(await page.title(), caption);
-    assert.equal(await page.$eval('link[rel=icon]', (link) => link.href.endsWith('refval.svg')), true);
+    assert.equal(await page.$eval('link[rel=icon]', (link) => link.href.endsWith('RefVal.svg')), true);
     const texts = await page.$$eval('.forms-form > *', (elements) =>
       elements.map((element) => (element.tagName === 'INPUT' ? element.value : element.textContent)));
     assert.deepEqual(texts, ['RefA', 'Edit1', 'ValB', 'Edit2', 'RefA', 'Edit3', 'ValB', 'Edit4', 'Вычислить']);
@@ -424,7 +424,7 @@ describe('the program name', () => {
       const script = 'ÉCOLE Demo.Test.JS';
       await rename(join(copy, 'RefVal.js'), join(copy, script));
       const html = (await readFile(join(copy, 'RefVal.html'), 'utf8'))
-        .replace('data-program="RefVal.js"', `data-program="${encodeURIComponent(script)}"`);
+        .replace(/data-program="RefVal\.js([^"]*)"/, (_, version) => `data-program="${encodeURIComponent(script)}${version}"`);
       await writeFile(join(copy, 'renamed.html'), html);
       const renamed = await start(copy);
       try {
