@@ -28,9 +28,11 @@ WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 nsis wixl osslsigncode ope
 # To build the web page (Emscripten) and test it in headless Chromium;
 # node and npm come from Debian where the machine has none of its own. The
 # teachers' recipe is tried on Debian's web servers (each started by the
-# test on a port of its own, never as the system's service) and read with curl.
+# test on a port of its own, never as the system's service) and read with
+# curl; the page is tested on them with their defaults too (media-types: the
+# types apache2 reads).
 WEB_PACKAGES=(emscripten chromium firefox-esr webkit2gtk-driver fonts-dejavu-core
-              nginx apache2 lighttpd lighttpd-mod-deflate busybox curl)
+              nginx apache2 lighttpd lighttpd-mod-deflate busybox curl media-types)
 
 # ensure_node: node and npm, Debian's where there are none.
 ensure_node() {
