@@ -4,10 +4,10 @@
 // the page's service worker, which asks the network first) never shows a
 // stale build. Also a module: serve(folder, port, {types, headers}) gives
 // the server and its address, for the page tests: `types` overrides the
-// content type by extension, `headers` are sent with every answer.
+// content type by file name or extension, `headers` are sent with every answer.
 import { createServer } from 'node:http';
 import { readFile } from 'node:fs/promises';
-import { extname, join, normalize, resolve, sep } from 'node:path';
+import { basename, extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const types = {
@@ -34,7 +34,8 @@ export function serve(folder, port = 0, { types: overrides = {}, headers = {} } 
     try {
       const body = await readFile(file);
       response.writeHead(200, {
-        'Content-Type': overrides[extname(file)] ?? types[extname(file)] ?? 'application/octet-stream',
+        'Content-Type': overrides[basename(file)] ?? overrides[extname(file)] ?? types[extname(file)] ??
+                        'application/octet-stream',
         'Cache-Control': 'no-store',
         ...headers,
       });

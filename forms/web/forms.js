@@ -257,8 +257,11 @@ mergeInto(LibraryManager.library, {
     style.height = formsWeb.length(height);
   },
 
+  // Held in another site's page (a frame), the page takes the focus only
+  // once it has been given it: the host page keeps its own on load.
   forms_web_focus__deps: ['$formsWeb'],
   forms_web_focus: function (id) {
+    if (self !== top && !document.hasFocus()) return;
     formsWeb.elements[id].focus({preventScroll: true});
   },
 
@@ -270,7 +273,7 @@ mergeInto(LibraryManager.library, {
   forms_web_select_all__deps: ['$formsWeb'],
   forms_web_select_all: function (id) {
     var element = formsWeb.elements[id];
-    if (element.tagName == 'INPUT') element.select();
+    if (element.tagName == 'INPUT' && (self === top || document.hasFocus())) element.select();
   },
 
   forms_web_press__deps: ['$formsWeb'],
