@@ -1,12 +1,15 @@
-// node bench/web/bench.mjs FOLDER: the page in headless Chromium, against
-// its goals. FOLDER holds the page (a web build's app/ folder, or what
-// `cmake --install` of it lays out).
+// node bench/web/bench.mjs FOLDER [RUNS]: the page in headless Chromium,
+// against its goals, each figure with its verdict (met or missed). FOLDER
+// holds the page (a web build's app/ folder, or what `cmake --install` of it
+// lays out); RUNS, 3 unless given, is how many times the loads below are
+// measured, each run judged on its own.
 //   - beside a static page of the same nine elements (static.html), 21
 //     alternating loads each in a fresh browser context, medians, in three
 //     conditions (loopback; the processor 4 times slower; a round trip of
 //     100 ms per request): the time to the form ready for typing (Edit1
-//     focused, its text selected), goal at most 1.25 times the static
-//     page's, and to the first contentful paint, goal at most 1.1 times;
+//     focused, its text selected), goal at most 1.15 times the static
+//     page's, and to the first contentful paint, goal at most 1.1 times
+//     (the page's first paint is the same HTML: 1.05 is what it aims at);
 //     and, for the record, the time to the program running (the button
 //     answering);
 //   - what the page needs to start, gzip-compressed: goal, at most 40 KB;
@@ -19,11 +22,14 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { start } from '../../tests/web/browser.mjs';
 
-const folder = process.argv[2];
-if (!folder) {
-  console.error('usage: node bench/web/bench.mjs FOLDER');
+const [folder, runsGiven = '3'] = process.argv.slice(2);
+const runs = Number(runsGiven);
+if (!folder || !(runs >= 1)) {
+  console.error('usage: node bench/web/bench.mjs FOLDER [RUNS]');
   process.exit(2);
 }
+const verdict = (value, goal) => (value <= goal ? 'met' : 'missed');
+const missed = [];
 const here = dirname(fileURLToPath(import.meta.url));
 const site = await mkdtemp(join(tmpdir(), 'refval-bench-'));
 await cp(folder, site, { recursive: true });
@@ -81,24 +87,29 @@ async function load(session, path, condition) {
 
 const session = await start(site);
 try {
-  console.log(`${loads} alternating loads each, fresh browser contexts, medians:`);
-  for (const condition of conditions) {
-    await load(session, 'RefVal.html', condition);  // the browser's own first start, not counted
-    await load(session, 'static.html', condition);
-    const page = [], plain = [];
-    for (let run = 0; run < loads; ++run) {  // alternating, so that both see the same machine
-      page.push(await load(session, 'RefVal.html', condition));
-      plain.push(await load(session, 'static.html', condition));
+  for (let run = 1; run <= runs; ++run) {
+    console.log(`run ${run} of ${runs}: ${loads} alternating loads each, fresh browser contexts, medians:`);
+    for (const condition of conditions) {
+      await load(session, 'RefVal.html', condition);  // the browser's own first start, not counted
+      await load(session, 'static.html', condition);
+      const page = [], plain = [];
+      for (let i = 0; i < loads; ++i) {  // alternating, so that both see the same machine
+        page.push(await load(session, 'RefVal.html', condition));
+        plain.push(await load(session, 'static.html', condition));
+      }
+      const of = (times, what) => median(times.map((time) => time[what]));
+      console.log(`  ${condition.name}:`);
+      for (const [what, label, goal] of [['ready', 'ready for typing', 1.15],
+                                         ['paint', 'first contentful paint', 1.1]]) {
+        const ratio = of(page, what) / of(plain, what);
+        const judged = verdict(Number(ratio.toFixed(2)), goal);
+        if (judged === 'missed') missed.push(`run ${run}, ${condition.name}, ${label}`);
+        console.log(`    ${label.padEnd(23)} ${of(page, what).toFixed(1).padStart(6)} ms against ` +
+                    `${of(plain, what).toFixed(1).padStart(6)} ms: ${ratio.toFixed(2)}   ` +
+                    `(goal: at most ${goal}) ${judged}`);
+      }
+      console.log(`    the program running     ${of(page, 'running').toFixed(1).padStart(6)} ms`);
     }
-    const of = (runs, what) => median(runs.map((run) => run[what]));
-    console.log(`  ${condition.name}:`);
-    for (const [what, label, goal] of [['ready', 'ready for typing', 1.25],
-                                       ['paint', 'first contentful paint', 1.1]]) {
-      const ratio = of(page, what) / of(plain, what);
-      console.log(`    ${label.padEnd(23)} ${of(page, what).toFixed(1).padStart(6)} ms against ` +
-                  `${of(plain, what).toFixed(1).padStart(6)} ms: ${ratio.toFixed(2)}   (goal: at most ${goal})`);
-    }
-    console.log(`    the program running     ${of(page, 'running').toFixed(1).padStart(6)} ms`);
   }
 
   const sizes = {};
@@ -111,7 +122,9 @@ try {
   for (const [file, [raw, zipped]] of Object.entries(sizes)) {
     console.log(`  ${file.padEnd(15)} ${(raw / 1024).toFixed(1)} KB, ${(zipped / 1024).toFixed(1)} KB gzip-compressed`);
   }
-  console.log(`  together        ${(gzipped / 1024).toFixed(1)} KB gzip-compressed   (goal: at most 40 KB)`);
+  const size = verdict(gzipped / 1024, 40);
+  if (size === 'missed') missed.push('what the page needs to start');
+  console.log(`  together        ${(gzipped / 1024).toFixed(1)} KB gzip-compressed   (goal: at most 40 KB) ${size}`);
 
   const context = await session.browser.createBrowserContext();
   const tab = await context.newPage();
@@ -136,7 +149,10 @@ try {
   }
   await context.close();
   console.log('a click on a field of 1,000,000 characters to the error box drawn, median of 5:');
-  console.log(`  ${median(clicks).toFixed(1)} ms   (goal: at most 500 ms)`);
+  const click = verdict(median(clicks), 500);
+  if (click === 'missed') missed.push('a click to the error box');
+  console.log(`  ${median(clicks).toFixed(1)} ms   (goal: at most 500 ms) ${click}`);
+  console.log(missed.length ? `missed: ${missed.join('; ')}` : 'every goal met');
 } finally {
   await session.close();
   await rm(site, { recursive: true, force: true });
