@@ -158,6 +158,9 @@ public:
 struct Box {
     std::string caption;
     std::string text;  // as it is to be shown, lines broken with '\n'
+    // The same with long runs kept whole, for a box that breaks its lines
+    // at its own width (a page's).
+    std::string wrapped;
     // Ctrl+C in the box, given the text of its button as the box shows it.
     // Lets no exception out.
     std::function<void(std::string_view buttonText)> copyRequested;

@@ -288,6 +288,7 @@ void TApplication::ShowException(const sysutils::Exception& E) {
     box.caption = Title();
     const std::string text = ErrorBoxText(E.Message());
     box.text = text::ShownInErrorBox(text, E.Quoted().offset, E.Quoted().length);
+    box.wrapped = text::ShownInErrorBox(text, E.Quoted().offset, E.Quoted().length, false);
     // Copied whole, however much of it the box shows.
     box.copyRequested = [caption = box.caption, text](std::string_view buttonText) {
         Dispatch(Application, [&] {

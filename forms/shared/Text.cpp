@@ -247,7 +247,7 @@ std::u32string IsolatedPerLine(std::u32string_view text) {
 }  // namespace
 
 std::string ShownInErrorBox(std::string_view text, std::size_t quotedOffset,
-                            std::size_t quotedLength) {
+                            std::size_t quotedLength, bool breakLongRuns) {
     std::u32string shortened = DecodeUtf8(text);
     // The quoted part in characters, [quotedBegin, quotedEnd).
     std::size_t quotedBegin = std::u32string::npos, quotedEnd = std::u32string::npos;
@@ -284,7 +284,7 @@ std::string ShownInErrorBox(std::string_view text, std::size_t quotedOffset,
         const bool joining =
             ellipsis != std::u32string::npos && (at == ellipsis || at == ellipsis + 2);
         run = ((c == U' ' && !joining) || c == U'\n') ? 0 : run + 1;
-        if (run > kLineLength) {
+        if (breakLongRuns && run > kLineLength) {
             shown += U'\n';
             run = 1;
         }

@@ -50,8 +50,10 @@ inline constexpr char32_t kPopDirectionalIsolate = U'\u2069';
 // only at character boundaries, lines broken with '\n'. The quoted part
 // (bytes [quotedOffset, quotedOffset + quotedLength) of the text), as much
 // of it as is shown, stands between isolates on each line it reaches.
+// `breakLongRuns` false keeps runs longer than kLineLength whole, for a box
+// that breaks its lines at its own width wherever they do not fit.
 std::string ShownInErrorBox(std::string_view text, std::size_t quotedOffset = 0,
-                            std::size_t quotedLength = 0);
+                            std::size_t quotedLength = 0, bool breakLongRuns = true);
 
 // The lines of a shown text broken again where one is wider than `room`, as
 // `width` measures it: after the last space that fits, or else at the last

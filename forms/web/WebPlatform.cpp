@@ -235,8 +235,8 @@ public:
     void ShowErrorBox(const native::Box& box, native::Window*) override {
         const int id = gNextBox++;
         gBoxes[id] = box;
-        forms_web_show_box(id, box.caption.data(), box.caption.size(), box.text.data(),
-                           box.text.size());
+        forms_web_show_box(id, box.caption.data(), box.caption.size(), box.wrapped.data(),
+                           box.wrapped.size());
     }
 
     void SetClipboardText(std::string_view text) override {

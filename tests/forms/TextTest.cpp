@@ -128,6 +128,8 @@ TEST(ErrorBoxShows, UpToAThousandCharactersWholeAndLongerTextsShortened) {
     EXPECT_EQ(ShownInErrorBox(words), words);
     EXPECT_EQ(ShownInErrorBox(Repeat("é", 1000)).size(), 2000u + 12);  // and 12 line breaks
     EXPECT_EQ(WithoutLineBreaks(ShownInErrorBox(Repeat("é", 1000))), Repeat("é", 1000));
+    // For a box that breaks lines at its own width, a long run stays whole.
+    EXPECT_EQ(ShownInErrorBox(Repeat("é", 1000), 0, 0, false), Repeat("é", 1000));
 
     const std::string longer = words + "Z";
     EXPECT_EQ(ShownInErrorBox(longer),

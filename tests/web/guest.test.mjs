@@ -205,3 +205,30 @@ describe('quiet and tidy', () => {
     assert.ok(heading <= 1, 'the heading takes no room on the screen');
   });
 });
+
+describe('the error box', () => {
+  // The lines of the box's message as the screen shows them.
+  const lines = (page) => page.$eval('dialog[open] p', (text) => {
+    const range = document.createRange();
+    range.selectNodeContents(text);
+    return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+  });
+  test('breaks a long run where the box is full, not at a fixed 80 characters', async (t) => {
+    const page = await newPage(t);
+    await page.setViewport({ width: 1024, height: 768 });
+    await page.goto(session.url + 'RefVal.html');
+    await page.waitForFunction(() => document.querySelector('button:enabled') !== null, { timeout: 10000 });
+    const run = 'x'.repeat(100);  // more than 80, and the whole line fits at 1024 pixels
+    for (const [width, expected] of [[1024, (n) => n === 1], [320, (n) => n >= 3]]) {
+      await page.setViewport({ width, height: 768 });
+      await page.$eval(field('Edit1'), (element, value) => { element.value = value; }, run);
+      await page.click(field('Button1'));
+      await page.waitForSelector('dialog[open]');
+      const shown = await lines(page);
+      assert.ok(expected(shown), `${shown} lines at ${width} pixels`);
+      assert.equal(await page.$eval('dialog[open] p', (text) => text.textContent.includes('\n')), false);
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => document.querySelector('dialog[open]') === null);
+    }
+  });
+});
