@@ -5,9 +5,13 @@
 // cannot be loaded.
 (function () {
   var start = document.currentScript;
-  // Its scripts run: the sentence for a page whose scripts never run goes.
+  // Its scripts run: the sentence for a page whose scripts never run goes,
+  // and so does the first script where a policy refused it (it takes
+  // itself out of the form where it runs).
   var stopped = document.getElementById('refval-stopped');
   if (stopped) stopped.remove();
+  var refused = document.querySelector('.forms-form > script');
+  if (refused) refused.remove();
   document.documentElement.classList.add('refval-scripted');
 
   function say(sentence) {

@@ -10,6 +10,8 @@
   function scriptsRun() {
     var stopped = document.getElementById('refval-stopped');
     if (stopped) stopped.remove();
+    var refused = document.querySelector('.forms-form > script');
+    if (refused) refused.remove();
     document.documentElement.classList.add('refval-scripted');
   }
   scriptsRun();
