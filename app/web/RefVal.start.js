@@ -23,23 +23,29 @@
     form.classList.remove('forms-prerendered');
     form.hidden = true;
   }
-  // What became of a script that did not load: missing, refused for its
-  // type, or the network.
+  // The sentence for a file that did not come: `why` is 'network', or the
+  // server's status for a file it has not got (0 where nothing tells).
+  // The program's script asks it for its WebAssembly too.
+  window.refvalNotLoaded = function (file, why) {
+    if (why == 'network') {
+      return 'не удалось загрузить файл ' + file + ': нет связи с сервером. Проверьте подключение к ' +
+             'сети и обновите страницу.';
+    }
+    return 'нет файла ' + file + ' рядом со страницей' + (why ? ' (сервер ответил ' + why + ')' : '') +
+           '. Скопируйте всю папку RefVal, а не одну страницу RefVal.html.';
+  };
+  // What became of the program's script: missing, refused for its type,
+  // or the network.
   function failed(url) {
     var file = decodeURIComponent(new URL(url).pathname.split('/').pop());
-    var missing = function (answer) {
-      return 'нет файла ' + file + ' рядом со страницей' + answer + '. Скопируйте всю папку RefVal, ' +
-             'а не одну страницу RefVal.html.';
-    };
-    if (location.protocol == 'file:') return say(missing(''));
+    if (location.protocol == 'file:') return say(refvalNotLoaded(file, 0));
     fetch(url, {method: 'HEAD', cache: 'no-store'}).then(function (response) {
-      if (!response.ok) return say(missing(' (сервер ответил ' + response.status + ')'));
+      if (!response.ok) return say(refvalNotLoaded(file, response.status));
       say('сервер отдаёт файл ' + file + ' с типом «' + response.headers.get('Content-Type') +
           '», а браузер выполняет скрипты только с типом JavaScript. Настройте на сервере тип ' +
           'text/javascript для файлов .js.');
     }, function () {
-      say('не удалось загрузить файл ' + file + ': нет связи с сервером. Проверьте подключение к сети ' +
-          'и обновите страницу.');
+      say(refvalNotLoaded(file, 'network'));
     });
   }
   function load() {

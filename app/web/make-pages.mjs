@@ -2,6 +2,7 @@
 // page's files in FOLDER, where the build put RefVal.js and RefVal.wasm:
 //   RefVal.html, the page, with the form already in it (MARKUP and
 //     LAYOUT_CSS, from page_markup) and its styles inline;
+//   RefVal.start.js, its first script;
 //   RefVal.wasm.js, the WebAssembly for a page opened from the file system
 //     or held in a sandboxed frame, where the browser fetches no file;
 //   RefVal.sw.js, the service worker, with the build's version and files;
@@ -30,8 +31,11 @@ const withoutBox = (css) => css.replace(/\.forms-box[^{}]*\{[^{}]*\}\s*/g, '');
 const style = [withoutBox(await read(formsCssFile)), await read(join(source, 'page.css')), await read(layoutFile)]
   .map(withoutComments).join('\n');
 const markup = (await read(markupFile)).trimEnd();
-const template = await read(join(source, 'RefVal.html'));
-const starter = await read(join(source, 'RefVal.start.js'));
+// What only its developers read stays out of what every visitor loads:
+// the template's comment, and the scripts' comment lines.
+const withoutJsComments = (code) => code.replace(/^\s*\/\/.*\n/gm, '').replace(/ {2}\/\/ [^'\n]*$/gm, '');
+const template = withoutJsComments((await read(join(source, 'RefVal.html'))).replace(/<!--[\s\S]*?-->\n/g, ''));
+const starter = withoutJsComments(await read(join(source, 'RefVal.start.js')));
 const script = await read(join(folder, 'RefVal.js'));
 const wasm = await readFile(join(folder, 'RefVal.wasm'));
 const carried = `refvalWasm = '${wasm.toString('base64')}';`;
@@ -56,6 +60,7 @@ const html = page
     сайта (Content-Security-Policy) не разрешает скрипты, разрешите ей скрипты с адреса сайта.`))
   .replaceAll('@VERSION@', version);
 await writeFile(join(folder, 'RefVal.html'), html);
+await writeFile(join(folder, 'RefVal.start.js'), starter);
 await writeFile(join(folder, 'RefVal.wasm.js'), carried + '\n');
 
 const files = ['RefVal.html', `RefVal.start.js?v=${version}`, `RefVal.js?v=${version}`,

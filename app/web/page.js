@@ -36,17 +36,16 @@
     }
   }
   // Why a file did not come: `why` is 'network', 'damaged' or else the
-  // server's status for a file it does not have (0 where nothing tells).
+  // server's status for a file it has not got (0 where nothing tells). The
+  // start script (RefVal.start.js) has the sentences for a file that did not
+  // come; only the folder's page fetches files, and it has one.
   function failed(file, why) {
-    if (why == 'network') {
-      fail('не удалось загрузить файл ' + file + ': нет связи с сервером. Проверьте подключение к сети ' +
-           'и обновите страницу.');
-    } else if (why == 'damaged') {
+    if (why == 'damaged') {
       fail('файл ' + file + ' повреждён: в нём нет программы WebAssembly. Скопируйте его заново из ' +
            'папки RefVal.');
     } else {
-      fail('нет файла ' + file + ' рядом со страницей' + (why ? ' (сервер ответил ' + why + ')' : '') +
-           '. Скопируйте всю папку RefVal, а не одну страницу RefVal.html.');
+      fail(typeof refvalNotLoaded == 'function' ? refvalNotLoaded(file, why) :
+           'не удалось загрузить файл ' + file + '.');
     }
   }
 
