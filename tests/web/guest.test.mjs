@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { cp, mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { createRequire } from 'node:module';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { start } from './browser.mjs';
 import { serve } from '../../tools/serve.mjs';
@@ -189,6 +190,23 @@ describe('quiet and tidy', () => {
       assert.deepEqual(said, [], where === session ? 'no policy' : 'the folder\'s policy');
       assert.equal((await shown(page)).sentences.length, 0);
     }
+  });
+
+  test('axe-core finds nothing, not even a best practice, on the page and with its error box open', async (t) => {
+    const axe = await readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+    const page = await newPage(t);
+    await page.goto(session.url + 'RefVal.html');
+    await page.waitForFunction(() => document.querySelector('button:enabled') !== null, { timeout: 10000 });
+    await page.addScriptTag({ content: axe });
+    const found = () => page.evaluate(async () => {
+      const { violations } = await axe.run(document, { runOnly: ['wcag2a', 'wcag2aa', 'best-practice'] });
+      return violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+    });
+    assert.deepEqual(await found(), [], 'the page');
+    await page.$eval(field('Edit1'), (element) => { element.value = 'x'; });
+    await page.click(field('Button1'));
+    await page.waitForSelector('dialog[open]');
+    assert.deepEqual(await found(), [], 'the error box');
   });
 
   test('a description, one main landmark, and the caption as the heading screen readers list', async (t) => {
