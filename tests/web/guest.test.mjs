@@ -156,6 +156,15 @@ describe('copied incomplete or wrong, a sentence naming the cause, never a dead 
     });
   }
 
+  test('without JavaScript, the one sentence is <noscript>\'s', async (t) => {
+    const page = await newPage(t);
+    await page.setJavaScriptEnabled(false);
+    await page.goto(session.url + 'RefVal.html');
+    const seen = await page.evaluate(() => document.body.innerText.trim());
+    assert.match(seen, /RefVal — программа на JavaScript и WebAssembly: включите JavaScript/);
+    assert.doesNotMatch(seen, /не может запуститься/);
+  });
+
   test('opened from the file system alone, the same', async (t) => {
     const copy = await copyOfPage(t, (file) => file === 'RefVal.html');
     const page = await newPage(t);
@@ -172,7 +181,7 @@ describe('copied incomplete or wrong, a sentence naming the cause, never a dead 
 describe('quiet and tidy', () => {
   test('under the folder\'s strict policy nothing is refused and the console says nothing', async (t) => {
     const policy = (await readFile(join(folder, 'RefVal.policy'), 'utf8')).trim();
-    assert.match(policy, /^default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'sha256-[^']+'; style-src 'self' 'sha256-[^']+'$/);
+    assert.match(policy, /^default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'sha256-[^']+'; style-src 'self'( 'sha256-[^']+')+$/);
     for (const where of [session, await started(t, folder, { served: { headers: { 'Content-Security-Policy': policy } } })]) {
       const page = await newPage(t, where);
       const said = [];
