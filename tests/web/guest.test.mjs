@@ -233,6 +233,25 @@ describe('quiet and tidy', () => {
   });
 });
 
+describe('installing', () => {
+  test('the folder\'s page can still be installed as an app, its worker scoped to the page', async (t) => {
+    // In the browser's own profile: a context of its own is private, where
+    // nothing installs.
+    const page = await session.browser.newPage();
+    t.after(() => page.close().catch(() => {}));
+    await page.goto(session.url + 'RefVal.html');
+    await page.waitForFunction(() => document.querySelector('button:enabled') !== null, { timeout: 10000 });
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+    const client = await page.createCDPSession();
+    const { installabilityErrors } = await client.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors.map((e) => e.errorId), []);
+    const { url, data } = await client.send('Page.getAppManifest');
+    assert.equal(url, session.url + 'RefVal.webmanifest');
+    assert.equal(JSON.parse(data).scope, 'RefVal.html');
+  });
+});
+
 describe('the error box', () => {
   // The lines of the box's message as the screen shows them.
   const lines = (page) => page.$eval('dialog[open] p', (text) => {
