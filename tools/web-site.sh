@@ -26,7 +26,6 @@ what() {
     case $1 in
         */RefVal.html) echo "the page alone, to send by e-mail or put anywhere (opens from the file system)" ;;
         RefVal.html) echo "the page: the address to link to" ;;
-        index.html) echo "the page again, so that the folder's own address opens it" ;;
         RefVal.start.js) echo "the script that starts the program" ;;
         RefVal.js) echo "the program's script" ;;
         RefVal.wasm) echo "the program (WebAssembly)" ;;
