@@ -311,15 +311,7 @@ def start_qt(program, work):
 
 
 def start_page(folder, work):
-    server = subprocess.Popen(
-        [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", "--directory", folder, "0"],
-        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    # "Serving HTTP on 127.0.0.1 port N (...)": the port the system gave it.
-    line = server.stdout.readline()
-    port = re.search(r"port (\d+)", line)
-    if not port:
-        server.kill()
-        fail("the page's server did not start: " + line, [])
+    server, address = serve_page(folder)
     profile = os.path.join(work, "profile")
     chromium = os.environ.get("REFVAL_CHROMIUM", "/usr/lib/chromium/chromium")
     arguments = [chromium, "--user-data-dir=" + profile, "--no-first-run",
@@ -329,7 +321,7 @@ def start_page(folder, work):
     # Root cannot start Chromium sandboxed; the users of the page are not root.
     if os.getuid() == 0:
         arguments.append("--no-sandbox")
-    arguments.append(f"http://127.0.0.1:{port.group(1)}/RefVal.html")
+    arguments.append(address)
     browser = subprocess.Popen(arguments, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     browser.server = server
