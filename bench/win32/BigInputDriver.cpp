@@ -9,13 +9,7 @@
 // a click to the error box on the screen, and the program's peak working
 // set, each against its goal with a verdict. Run it under Wine on a display
 // (bench/win32/big-input.sh).
-#ifndef UNICODE
-#define UNICODE
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "WindowLookup.h"
 // After windows.h, whose types it uses.
 #include <psapi.h>
 
@@ -26,6 +20,14 @@
 
 namespace {
 
+using lookup::ChildrenOf;
+using lookup::ClassOf;
+using lookup::TopLevelOf;
+using lookup::WaitFor;
+
+// Finer than the tests poll: what is waited for here is timed.
+constexpr int kStepMs = 5;
+
 double Now() {
     static LARGE_INTEGER frequency = [] {
         LARGE_INTEGER f;
@@ -35,42 +37,6 @@ double Now() {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     return double(now.QuadPart) * 1000.0 / double(frequency.QuadPart);
-}
-
-template <class Condition>
-bool WaitFor(Condition condition, int ms) {
-    for (int waited = 0; waited < ms; waited += 5) {
-        if (condition()) return true;
-        Sleep(5);
-    }
-    return condition();
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-struct Search {
-    DWORD process;
-    const wchar_t* windowClass;
-    HWND found;
-};
-
-BOOL CALLBACK Match(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<Search*>(data);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != search->process || !IsWindowVisible(window)) return TRUE;
-    if (search->windowClass != nullptr && ClassOf(window) != search->windowClass) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-BOOL CALLBACK Collect(HWND child, LPARAM found) {
-    reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
-    return TRUE;
 }
 
 double CpuSeconds(HANDLE process) {
@@ -118,17 +84,10 @@ Figures Measure(const std::wstring& program, std::size_t characters, bool paste)
         return f;
     }
     WaitForInputIdle(process.hProcess, 10000);
-    Search search{process.dwProcessId, nullptr, nullptr};
-    WaitFor(
-        [&] {
-            search.found = nullptr;
-            EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr;
-        },
-        10000);
-    HWND form = search.found, edit = nullptr, button = nullptr;
-    std::vector<HWND> children;
-    if (form != nullptr) EnumChildWindows(form, Collect, reinterpret_cast<LPARAM>(&children));
+    HWND form = nullptr, edit = nullptr, button = nullptr;
+    WaitFor([&] { return (form = TopLevelOf(process.dwProcessId, L"")) != nullptr; }, 10000,
+            kStepMs);
+    const std::vector<HWND> children = form != nullptr ? ChildrenOf(form) : std::vector<HWND>{};
     for (HWND child : children) {
         if (ClassOf(child) == L"Edit" && edit == nullptr) edit = child;  // the first: RefA
         if (ClassOf(child) == L"Button") button = child;
@@ -168,15 +127,11 @@ Figures Measure(const std::wstring& program, std::size_t characters, bool paste)
 
         clock = Now();
         PostMessageW(button, BM_CLICK, 0, 0);
-        Search box{process.dwProcessId, L"#32770", nullptr};
-        const bool shown = WaitFor(
-            [&] {
-                box.found = nullptr;
-                EnumWindows(Match, reinterpret_cast<LPARAM>(&box));
-                return box.found != nullptr;
-            },
-            60000);
-        if (shown) UpdateWindow(box.found);
+        HWND box = nullptr;
+        const bool shown =
+            WaitFor([&] { return (box = TopLevelOf(process.dwProcessId, L"#32770")) != nullptr; },
+                    60000, kStepMs);
+        if (shown) UpdateWindow(box);
         f.box = Now() - clock;
         PROCESS_MEMORY_COUNTERS memory{};
         memory.cb = sizeof memory;

@@ -5,20 +5,20 @@
 // line of the box's text whole in the box, for the short message and for a
 // 300-character one; then two presses with the same numbers, each told. Prints what it measured, "N
 // passed, N failed", and exits non-zero on any failure.
-#ifndef UNICODE
-#define UNICODE
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "WindowLookup.h"
+
 namespace {
+
+using lookup::ChildrenOf;
+using lookup::ClassOf;
+using lookup::TextOf;
+using lookup::TopLevelOf;
+using lookup::WaitFor;
 
 int passed = 0;
 int failed = 0;
@@ -31,56 +31,6 @@ void Check(bool ok, const std::string& what) {
     ++failed;
     std::printf("FAILED: %s\n", what.c_str());
     std::fflush(stdout);
-}
-
-std::wstring TextOf(HWND window) {
-    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT copied =
-        SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(copied));
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-template <class Condition>
-bool WaitFor(Condition condition, int ms = 10000) {
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (condition()) return true;
-        Sleep(20);
-    }
-    return condition();
-}
-
-BOOL CALLBACK CollectChild(HWND child, LPARAM found) {
-    reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
-    return TRUE;
-}
-
-struct Search {
-    DWORD pid;
-    std::wstring windowClass;
-    HWND found;
-};
-
-BOOL CALLBACK MatchTopLevel(HWND window, LPARAM data) {
-    auto* s = reinterpret_cast<Search*>(data);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid != s->pid || !IsWindowVisible(window) || ClassOf(window) != s->windowClass) return TRUE;
-    s->found = window;
-    return FALSE;
-}
-
-HWND TopLevelOf(DWORD pid, const std::wstring& windowClass) {
-    Search search{pid, windowClass, nullptr};
-    EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 std::string Describe(const RECT& r) {
@@ -227,8 +177,7 @@ int wmain(int argc, wchar_t* argv[]) {
         const RECT frame = RectOf(form);
         std::printf("  the window: %s\n", Describe(frame).c_str());
         Check(Inside(frame, work), "the window " + Describe(frame) + " on the work area");
-        std::vector<HWND> children;
-        EnumChildWindows(form, CollectChild, reinterpret_cast<LPARAM>(&children));
+        const std::vector<HWND> children = ChildrenOf(form);
         std::vector<HWND> edits;
         for (HWND child : children) {
             const RECT r = RectOf(child);
@@ -276,8 +225,7 @@ int wmain(int argc, wchar_t* argv[]) {
             Check(ok != nullptr && Inside(RectOf(ok), work),
                   std::string(message.what) + ": its OK button on the work area");
             // The message is the box's static control without an icon.
-            std::vector<HWND> parts;
-            EnumChildWindows(box, CollectChild, reinterpret_cast<LPARAM>(&parts));
+            const std::vector<HWND> parts = ChildrenOf(box);
             for (HWND part : parts) {
                 if (ClassOf(part) == L"Static" && !TextOf(part).empty()) {
                     LinesFit(part, message.what);

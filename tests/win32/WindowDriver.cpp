@@ -5,14 +5,6 @@
 // button, reads the results, finds the error box and reads its caption and
 // text, presses OK, walks the tab order, and closes the window. Prints
 // "N passed, N failed" and exits non-zero on any failure.
-#ifndef UNICODE
-#define UNICODE
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +14,16 @@
 #include <string_view>
 #include <vector>
 
+#include "WindowLookup.h"
+
 namespace {
+
+using lookup::ChildrenOf;
+using lookup::ClassOf;
+using lookup::kPatienceMs;
+using lookup::TextOf;
+using lookup::TopLevelOf;
+using lookup::WaitFor;
 
 int passed = 0;
 int failed = 0;
@@ -46,60 +47,8 @@ std::string Utf8(const std::wstring& text) {
     return out;
 }
 
-std::wstring TextOf(HWND window) {
-    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const LRESULT copied =
-        SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<std::size_t>(copied));
-    return text;
-}
-
 void SetTextOf(HWND window, const std::wstring& text) {
     SendMessageW(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-// How long a wait for something the program or Wine does in its own time
-// may last: each ends as soon as what it waits for holds, so this bound only
-// ends a wait for what never comes, and is sized for a machine loaded many
-// times over.
-constexpr int kPatienceMs = 10'000;
-
-template <class Condition>
-bool WaitFor(Condition condition, int ms = kPatienceMs) {
-    for (int waited = 0; waited < ms; waited += 20) {
-        if (condition()) return true;
-        Sleep(20);
-    }
-    return condition();
-}
-
-BOOL CALLBACK CollectChild(HWND child, LPARAM found) {
-    reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
-    return TRUE;
-}
-
-struct Search {
-    DWORD pid;
-    std::wstring caption, windowClass;
-    HWND found;
-};
-
-BOOL CALLBACK MatchTopLevel(HWND window, LPARAM data) {
-    auto* s = reinterpret_cast<Search*>(data);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid != s->pid || !IsWindowVisible(window)) return TRUE;
-    if (!s->caption.empty() && TextOf(window) != s->caption) return TRUE;
-    if (!s->windowClass.empty() && ClassOf(window) != s->windowClass) return TRUE;
-    s->found = window;
-    return FALSE;
 }
 
 // One running copy of the program and its window.
@@ -124,10 +73,8 @@ struct Program {
         WaitForInputIdle(process.hProcess, kPatienceMs);
         WaitFor([&] { return (form = FindTopLevel(L"Передача по ссылке и значению")) != nullptr; });
         if (form == nullptr) return false;
-        std::vector<HWND> edits;
-        EnumChildWindows(form, CollectChild, reinterpret_cast<LPARAM>(&edits));
         std::vector<HWND> fields;
-        for (HWND child : edits) {
+        for (HWND child : ChildrenOf(form)) {
             if (ClassOf(child) == L"Edit") fields.push_back(child);
             if (ClassOf(child) == L"Button") button = child;
         }
@@ -143,9 +90,7 @@ struct Program {
     // A visible top-level window of this process with that caption, or of
     // that class when the caption is empty.
     HWND FindTopLevel(const std::wstring& caption, const std::wstring& windowClass = L"") const {
-        Search search{process.dwProcessId, caption, windowClass, nullptr};
-        EnumWindows(MatchTopLevel, reinterpret_cast<LPARAM>(&search));
-        return search.found;
+        return TopLevelOf(process.dwProcessId, windowClass, caption);
     }
 
     POINT Position(HWND child) const {
@@ -309,8 +254,7 @@ int Scaled(int value, int textHeight) {
 // The control of each row of the layout: the child of its class showing the
 // row's text, the nearest to the row's place where two do.
 std::vector<HWND> ControlsOfTheLayout(HWND form, int textHeight) {
-    std::vector<HWND> children;
-    EnumChildWindows(form, CollectChild, reinterpret_cast<LPARAM>(&children));
+    const std::vector<HWND> children = ChildrenOf(form);
     std::vector<HWND> found;
     for (const LayoutRow& row : kLayout) {
         HWND best = nullptr;
@@ -732,8 +676,7 @@ int PercentDiffering(const std::vector<DWORD>& a, const std::vector<DWORD>& b) {
 // not the warning's or the information's: read back from the screen where
 // the box's icon control stands, against each icon drawn as it draws it.
 void CheckTheBoxShowsTheStopIcon(HWND box) {
-    std::vector<HWND> children;
-    EnumChildWindows(box, CollectChild, reinterpret_cast<LPARAM>(&children));
+    const std::vector<HWND> children = ChildrenOf(box);
     HWND icon = nullptr;
     for (HWND child : children) {
         if (ClassOf(child) == L"Static" && IsWindowVisible(child) &&
