@@ -22,8 +22,10 @@ TEST_PACKAGES=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-d
 # (osslsigncode, with a throwaway certificate from openssl in the test), read
 # the installer's resources (7z) and test it
 # under Wine (wine32 is an i386 package: see ensure_i386); the MSI is made by
-# wixl and installed by Wine's msiexec.
-WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 nsis wixl osslsigncode openssl p7zip-full)
+# wixl, read back by msiinfo (both of msitools, in two packages) and
+# installed by Wine's msiexec.
+WINDOWS_PACKAGES=(g++-mingw-w64-i686 wine wine32:i386 nsis wixl msitools osslsigncode openssl
+    p7zip-full)
 
 # To build the web page (Emscripten) and test it in headless Chromium;
 # node and npm come from Debian where the machine has none of its own. The

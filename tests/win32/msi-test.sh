@@ -14,6 +14,8 @@ tests=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 top=$(cd "$tests/../.." && pwd)
 source "$tests/../checks.sh"
 command -v wixl >/dev/null || { echo "msi-test.sh: skipped: wixl (Debian's package wixl) is not installed"; exit 77; }
+command -v msiinfo >/dev/null ||
+    { echo "msi-test.sh: skipped: msiinfo (Debian's package msitools) is not installed"; exit 77; }
 source "$tests/wine-prefix.sh"
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
