@@ -295,6 +295,10 @@ public:
     std::string Caption() const override { return ToStdString(widget_->windowTitle()); }
 
     void Place(native::Point position, native::Size client, TBorderStyle border) override {
+        // The least size a border style gave it before is no bound on the
+        // new one: laid out again smaller (a screen too small for it, a
+        // lower density), the window shrinks with its controls.
+        widget_->setMinimumSize(0, 0);
         widget_->resize(client.width, client.height);
         ApplyBorderStyle(*widget_, border);
         PlaceFrame(*widget_, {position.x, position.y}, FrameMargins(*widget_));
