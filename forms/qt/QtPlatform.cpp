@@ -9,10 +9,11 @@
 //    active again, told by the field as FocusEntered by Activation.
 //  - A field without Qt's length limit: Qt's own line edit holds, shows
 //    and edits the whole of any text.
-//  - The border as window-manager hints (QtWindowHints.cpp); the form a
-//    frame to screen readers, named by its caption; the program's icon,
-//    desktop entry and Qt's own translations; one line when no display
-//    opens.
+//  - The border as window-manager hints (QtWindowHints.cpp); a title
+//    elided with "…" where Qt draws the title bar (Wayland) and would cut
+//    it; the form a frame to screen readers, named by its caption; the
+//    program's icon, desktop entry and Qt's own translations; one line
+//    when no display opens.
 // Events it never sends: WindowEvents::Deactivated and FocusArrived (Qt
 // gives the focus back itself), DensityChanged (a window moved to another
 // screen keeps its layout, scaled by Qt by that screen's pixel ratio), and
@@ -142,6 +143,7 @@ public:
         // and no task-bar entry of its own.
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint);
+        ElideTitleToFrame(*this);
     }
 
 protected:

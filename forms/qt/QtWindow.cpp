@@ -234,6 +234,7 @@ public:
         }();
         (void)accessible;
         widget_->setAutoFillBackground(true);
+        ElideTitleToFrame(*widget_);
     }
 
     QWidget* Widget() const { return widget_.get(); }

@@ -1,6 +1,11 @@
 #include "qt/QtWindowHints.h"
 
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QStaticText>
+#include <QTextOption>
 #include <QWindow>
 #include <algorithm>
 #include <array>
@@ -132,7 +137,137 @@ std::optional<QMargins> RequestedFrameExtents(QWidget& window) {
 }
 #endif
 
+// Qt's own title bar on Wayland (its "bradient" decoration, the one Qt 6
+// ships), known by its frame: 3 px around the window and a 30 px bar. Its
+// title, in the application's face at 14 px and on one line, is centred on
+// the whole frame and cut, with no "…", where the room between the icon
+// (22 px, 5 px from the frame and from the title) and the three buttons
+// (18 px wide, 5 px apart and 8 px from the right edge, the title 5 px
+// before them) ends.
+constexpr QMargins kQtTitleBarFrame(3, 30, 3, 3);
+constexpr int kTitlePixelSize = 14;
+constexpr int kTitleLeft = 3 + 5;
+constexpr int kIconRoom = 22 + 5;
+constexpr int kTitleRightRoom = 8 + 3 * 18 + 2 * 5 + 5;
+constexpr QChar kEllipsis(0x2026);
+
+bool QtDrawsTitleBar(const QWindow& window) {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+           window.frameMargins() == kQtTitleBarFrame;
+}
+
+// How wide the bar takes a title to be, as it measures it in `face`.
+qreal TitleWidth(const QString& title, const QFont& face) {
+    QTextOption option(Qt::AlignHCenter | Qt::AlignVCenter);
+    option.setWrapMode(QTextOption::NoWrap);
+    QStaticText text(title);
+    text.setTextOption(option);
+    text.prepare(QTransform(), face);
+    return text.size().width();
+}
+
+// Whether the bar of a frame `frame` px wide shows the title whole, from
+// column `left` to column `right` (not included). The bar centres a new
+// title by its width in the application's face, as it measures it first,
+// and at each repaint after by its width as drawn: whole either way.
+bool ShownWhole(const QString& title, int frame, int left, int right) {
+    const QFont application = QGuiApplication::font();
+    QFont drawn = application;
+    drawn.setPixelSize(kTitlePixelSize);
+    const qreal width = TitleWidth(title, drawn);
+    for (const QFont& centredBy : {application, drawn}) {
+        const int x = static_cast<int>((frame - TitleWidth(title, centredBy)) / 2);
+        if (x < left || x + width > right) return false;
+    }
+    return true;
+}
+
+// The title as Qt's title bar shows it whole on a window `width` px wide:
+// the caption, or as much of it as fits before a "…".
+QString TitleShown(const QWindow& window, int width, const QString& caption) {
+    if (caption.isEmpty() || !QtDrawsTitleBar(window)) return caption;
+    const int frame = width + kQtTitleBarFrame.left() + kQtTitleBarFrame.right();
+    const int left = kTitleLeft + (window.icon().isNull() ? 0 : kIconRoom);
+    const int right = frame - kTitleRightRoom + 1;
+    QFont drawn = QGuiApplication::font();
+    drawn.setPixelSize(kTitlePixelSize);
+    const QFontMetrics metrics(drawn);
+    // A centred title that ends at `right` is as wide as the most room
+    // there is; narrowed as long as the bar would still cut it.
+    for (int room = 2 * right - frame; room > 0;) {
+        QString elided = metrics.elidedText(caption, Qt::ElideRight, room);
+        if (elided.isEmpty()) break;
+        if (elided != caption) {
+            // The "…" right after the last letter, never after a space.
+            qsizetype end = elided.size() - 1;
+            while (end > 0 && elided.at(end - 1).isSpace()) --end;
+            elided = elided.left(end) + kEllipsis;
+        }
+        if (ShownWhole(elided, frame, left, right)) return elided;
+        room = std::min(room, metrics.horizontalAdvance(elided)) - 1;
+    }
+    return kEllipsis;
+}
+
+// Sets the title Qt's title bar draws, for the window's width and caption
+// as they are now. The window's own title (QWidget's) is left as it is:
+// only its native window's is set.
+void FitTitle(QWidget& window) {
+    QWindow* handle = window.windowHandle();
+    if (handle == nullptr) return;
+    const QString shown = TitleShown(*handle, window.width(), window.windowTitle());
+    if (handle->title() != shown) handle->setTitle(shown);
+}
+
+// Fits the window's title again whenever what it depends on changes: the
+// window shown (its title bar is made then), resized, given a new caption
+// or a new application face, or exposed again (its title bar may have come
+// or gone with the compositor's answer).
+class TitleFitter : public QObject {
+public:
+    explicit TitleFitter(QWidget& window) : QObject(&window), window_(window) {
+        window.installEventFilter(this);
+        Watch();
+        FitTitle(window);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::ShowToParent:
+            case QEvent::WinIdChange:
+                Watch();
+                FitTitle(window_);
+                break;
+            case QEvent::Resize:
+            case QEvent::WindowTitleChange:
+            case QEvent::ApplicationFontChange:
+            case QEvent::Expose:
+                FitTitle(window_);
+                break;
+            default:
+                break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Watch() {
+        if (QWindow* handle = window_.windowHandle(); handle != nullptr && handle != watched_) {
+            handle->installEventFilter(this);
+            watched_ = handle;
+        }
+    }
+
+    QWidget& window_;
+    QPointer<QWindow> watched_;
+};
+
 }  // namespace
+
+void ElideTitleToFrame(QWidget& window) {
+    new TitleFitter(window);
+}
 
 QMargins FrameMargins(QWidget& window) {
     if (const QRect frame = window.frameGeometry(), client = window.geometry(); frame != client) {

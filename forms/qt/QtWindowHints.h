@@ -19,6 +19,15 @@ void ApplyBorderStyle(QWidget& window, TBorderStyle style);
 // where no one tells (Wayland, or no window manager).
 QMargins FrameMargins(QWidget& window);
 
+// Has the window's title elided with "…" where Qt draws the title bar
+// itself and would cut a title too long for it at both ends (Wayland, where
+// the compositor leaves title bars to the program), to the room that bar
+// leaves it, again as the window's width or its caption changes. Only the
+// title that bar draws (and hands the compositor) is elided: the window's
+// own title, which its caption and screen readers' name for it are, stays
+// whole.
+void ElideTitleToFrame(QWidget& window);
+
 // Puts the window's frame at `position`, given the frame's margins: its
 // client area where the frame then has it, which a window manager takes
 // as it is (openbox takes a position asked for an unframed dialog as its

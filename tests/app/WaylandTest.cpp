@@ -2,6 +2,7 @@
 // started, computed, its error box answered, maximised by request, closed.
 // Prints what failed; exits 0 only when the window closed the program as
 // the main window's close does, and nothing failed.
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -40,6 +41,20 @@ void Script() {
     Check(box.shown && box.text == "'\u2068x\u2069' is not a valid integer value.",
           "a bad number shows the error box, and OK closes it");
 
+    // Qt draws the title bar here, too narrow for the caption: the title it
+    // draws is elided, the caption, and the name screen readers give the
+    // window, stay whole.
+    const QString caption = QStringLiteral("Передача по ссылке и значению");
+    const auto elided = [&] {
+        const QString title = window->windowHandle()->title();
+        return title.endsWith(u'\u2026') && caption.startsWith(title.chopped(1));
+    };
+    Check(QString::fromStdString(Form1->Caption()) == caption, "the caption stays whole");
+    const QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(window);
+    Check(accessible != nullptr && accessible->text(QAccessible::Name) == caption,
+          "screen readers name the window by its whole caption");
+    Check(elided(), "the title bar's title is the caption elided");
+
     // Maximised, as the title bar's button asks: the window lives on, and
     // every control keeps its place and size.
     QList<QRect> before;
@@ -58,8 +73,11 @@ void Script() {
     Check(window->size().width() >= size.width() && window->size().height() >= size.height(),
           "and no smaller");
     Check(after == before, "every control keeps its place and size");
+    Check(window->windowHandle()->title() == caption,
+          "and its wide title bar shows the whole caption");
     window->showNormal();
     QTest::qWait(300);
+    Check(elided(), "back to its size, the caption elided again");
 
     Check(QGuiApplication::desktopFileName() == "io.github.refval.RefVal",
           "the application ID is the desktop entry's");
