@@ -675,6 +675,9 @@ private slots:
                 for (int y = 0; y < drawn.height(); ++y) count += drawn.pixel(0, y) == highlight;
                 return count > drawn.width() / 2;
             };
+            // Tab moves the focus within the active window only: the box's,
+            // once the window manager, busy as it may be, has activated it.
+            (void)WaitUntilActive(box);
             plainBefore = !scroll->hasFocus() && !ringHas(scroll->grab().toImage());
             for (int tab = 0; tab < 3 && !scroll->hasFocus(); ++tab) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
