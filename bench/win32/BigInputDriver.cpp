@@ -9,17 +9,17 @@
 // a click to the error box on the screen, and the program's peak working
 // set, each against its goal with a verdict. Run it under Wine on a display
 // (bench/win32/big-input.sh).
-#include "WindowLookup.h"
+#include "Driving.h"
 // After windows.h, whose types it uses.
 #include <psapi.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
+using driving::PutOnClipboard;
 using lookup::ChildrenOf;
 using lookup::ClassOf;
 using lookup::TopLevelOf;
@@ -46,23 +46,6 @@ double CpuSeconds(HANDLE process) {
         return double((ULONGLONG(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
     };
     return seconds(kernel) + seconds(user);
-}
-
-bool PutOnClipboard(const std::wstring& text) {
-    if (!OpenClipboard(nullptr)) return false;
-    EmptyClipboard();
-    const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-    if (memory == nullptr) {
-        CloseClipboard();
-        return false;
-    }
-    std::memcpy(GlobalLock(memory), text.c_str(), bytes);
-    GlobalUnlock(memory);
-    const bool put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-    if (!put) GlobalFree(memory);
-    CloseClipboard();
-    return put;
 }
 
 struct Figures {

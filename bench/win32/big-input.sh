@@ -7,9 +7,7 @@
 set -uo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/../../tests/win32/wine-prefix.sh"
-# The window's face, as the Windows tests pin it.
-timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /t REG_SZ \
-    /d 'DejaVu Sans' /f >/dev/null 2>&1
+pin_window_face
 cp "$build/app/RefVal.exe" "$build/bench/win32/big_input_driver.exe" "$work/"
 
 ticks() {  # ticks PID: its user and system time, in clock ticks (0 without it)

@@ -10,28 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "WindowLookup.h"
+#include "Driving.h"
 
 namespace {
 
+using driving::Check;
 using lookup::ChildrenOf;
 using lookup::ClassOf;
 using lookup::TextOf;
 using lookup::TopLevelOf;
 using lookup::WaitFor;
-
-int passed = 0;
-int failed = 0;
-
-void Check(bool ok, const std::string& what) {
-    if (ok) {
-        ++passed;
-        return;
-    }
-    ++failed;
-    std::printf("FAILED: %s\n", what.c_str());
-    std::fflush(stdout);
-}
 
 std::string Describe(const RECT& r) {
     return std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + " at " +
@@ -250,6 +238,6 @@ int wmain(int argc, wchar_t* argv[]) {
         TerminateProcess(process.hProcess, 1);
         Check(false, "the program ends when its window is closed");
     }
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    std::printf("%d passed, %d failed\n", driving::passed, driving::failed);
+    return driving::failed == 0 ? 0 : 1;
 }

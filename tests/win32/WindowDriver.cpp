@@ -14,29 +14,21 @@
 #include <string_view>
 #include <vector>
 
-#include "WindowLookup.h"
+#include "Driving.h"
 
 namespace {
 
+using driving::Check;
+using driving::Chord;
+using driving::Keys;
+using driving::PixelsOf;
+using driving::PutOnClipboard;
 using lookup::ChildrenOf;
 using lookup::ClassOf;
 using lookup::kPatienceMs;
 using lookup::TextOf;
 using lookup::TopLevelOf;
 using lookup::WaitFor;
-
-int passed = 0;
-int failed = 0;
-
-void Check(bool ok, const std::string& what) {
-    if (ok) {
-        ++passed;
-    } else {
-        ++failed;
-        std::printf("FAILED: %s\n", what.c_str());
-        std::fflush(stdout);
-    }
-}
 
 std::string Utf8(const std::wstring& text) {
     const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()),
@@ -132,39 +124,6 @@ struct Program {
         WaitForSingleObject(process.hProcess, kPatienceMs);
     }
 };
-
-// Keys as the keyboard sends them, to the active window. They arrive in the
-// program's queue later: what they do is waited for, not slept for.
-void Keys(const std::vector<WORD>& keys, bool shift = false) {
-    std::vector<INPUT> input;
-    auto key = [&](WORD vk, bool up) {
-        INPUT i{};
-        i.type = INPUT_KEYBOARD;
-        i.ki.wVk = vk;
-        i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-        input.push_back(i);
-    };
-    if (shift) key(VK_SHIFT, false);
-    for (WORD vk : keys) {
-        key(vk, false);
-        key(vk, true);
-    }
-    if (shift) key(VK_SHIFT, true);
-    SendInput(static_cast<UINT>(input.size()), input.data(), sizeof(INPUT));
-}
-
-// A key with a modifier held (Ctrl+C, Alt+F4), as the keyboard sends it.
-void Chord(WORD modifier, WORD key) {
-    INPUT input[4] = {};
-    for (INPUT& i : input) i.type = INPUT_KEYBOARD;
-    input[0].ki.wVk = modifier;
-    input[1].ki.wVk = key;
-    input[2].ki.wVk = key;
-    input[2].ki.dwFlags = KEYEVENTF_KEYUP;
-    input[3].ki.wVk = modifier;
-    input[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(4, input, sizeof(INPUT));
-}
 
 // Makes the program's window the foreground window, asking again every two
 // seconds: Wine hands the request to the X window manager, which may drop it
@@ -608,32 +567,6 @@ void CheckResultsAreTold(const Program& p) {
     for (int i = 0; i < 4; ++i) SetTextOf(p.edit[i], was[i]);
 }
 
-// A rectangle's pixels as 32-bit BGRX values, read from `source` at x, y.
-std::vector<DWORD> PixelsOf(HDC source, int x, int y, int width, int height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HDC dc = CreateCompatibleDC(source);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    std::vector<DWORD> pixels;
-    if (bitmap != nullptr) {
-        HGDIOBJ previous = SelectObject(dc, bitmap);
-        BitBlt(dc, 0, 0, width, height, source, x, y, SRCCOPY);
-        GdiFlush();
-        const auto* first = static_cast<const DWORD*>(bits);
-        pixels.assign(first, first + static_cast<std::size_t>(width) * height);
-        SelectObject(dc, previous);
-        DeleteObject(bitmap);
-    }
-    DeleteDC(dc);
-    return pixels;
-}
-
 // The system's icon `name`, drawn at width x height on `background` (BGRX),
 // as an icon control draws it.
 std::vector<DWORD> SystemIcon(const wchar_t* name, int width, int height, DWORD background) {
@@ -717,20 +650,7 @@ void CheckTheBoxShowsTheStopIcon(HWND box) {
 void CheckALongPasteArrivesWhole(const Program& p) {
     const std::wstring pasted = L"1" + std::wstring(39'999, L'0');
     const std::wstring was = TextOf(p.edit[0]);
-    bool onClipboard = false;
-    if (WaitFor([] { return OpenClipboard(nullptr) != FALSE; })) {
-        EmptyClipboard();
-        const std::size_t bytes = (pasted.size() + 1) * sizeof(wchar_t);
-        if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-            std::copy_n(pasted.c_str(), pasted.size() + 1,
-                        static_cast<wchar_t*>(GlobalLock(memory)));
-            GlobalUnlock(memory);
-            onClipboard = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
-            if (!onClipboard) GlobalFree(memory);
-        }
-        CloseClipboard();
-    }
-    Check(onClipboard, "40,000 characters are put on the clipboard");
+    Check(PutOnClipboard(pasted), "40,000 characters are put on the clipboard");
     Check(Activate(p), "the window can be made active for the paste");
     // Reached by Tab, Edit1 selects its whole text, which the paste replaces.
     // Each Tab waited for, the focus moved on, before the next.
@@ -764,8 +684,8 @@ int wmain(int argc, wchar_t* argv[]) {
 
     Program p;
     Check(p.Start(exe), "the program starts and shows its window with four edits and a button");
-    if (failed != 0) {
-        std::printf("%d passed, %d failed\n", passed, failed);
+    if (driving::failed != 0) {
+        std::printf("%d passed, %d failed\n", driving::passed, driving::failed);
         return 1;
     }
     const LONG style = GetWindowLongW(p.form, GWL_STYLE);
@@ -1127,6 +1047,6 @@ int wmain(int argc, wchar_t* argv[]) {
           "it starts minimised when asked");
     small.Kill();
 
-    std::printf("%d passed, %d failed\n", passed, failed);
-    return failed == 0 ? 0 : 1;
+    std::printf("%d passed, %d failed\n", driving::passed, driving::failed);
+    return driving::failed == 0 ? 0 : 1;
 }

@@ -15,3 +15,11 @@ if ! timeout 180 wineboot --init >"$work/wineboot.log" 2>&1; then
     echo "SKIPPED: Wine itself cannot start here (wineboot failed or took over 180 s)"
     exit 77
 fi
+
+# The window's face, "MS Sans Serif", pinned to a font whose text height the
+# drivers know, DejaVu Sans: at 96 dpi it measures 13, as the layout was made
+# for. Called by the tests that look at the window.
+pin_window_face() {
+    timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' \
+        /t REG_SZ /d 'DejaVu Sans' /f >/dev/null 2>&1
+}

@@ -10,8 +10,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$(cd "$1" && pwd)
 top=$(cd "$here/../.." && pwd)
 source "$here/wine-prefix.sh"
-timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /t REG_SZ \
-    /d 'DejaVu Sans' /f >/dev/null 2>&1
+pin_window_face
 cp "$build/app/RefVal.exe" "$build/tests/win32/screen_driver.exe" "$work/"
 status=0
 for screen in 320x240 640x480 800x600; do

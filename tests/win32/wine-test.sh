@@ -8,11 +8,7 @@ set -uo pipefail
 build=$(cd "$1" && pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 
-# The window's face, "MS Sans Serif", is pinned to a font whose text height
-# the driver knows, DejaVu Sans: at 96 dpi it measures 13, as the layout was
-# made for.
-timeout 60 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS Sans Serif' /t REG_SZ \
-    /d 'DejaVu Sans' /f >/dev/null 2>&1
+pin_window_face
 
 size=$(stat -c %s "$build/app/RefVal.exe")
 echo "RefVal.exe: $size bytes ($((size / 1024)) KiB; at most 264 KiB)"
