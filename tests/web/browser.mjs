@@ -9,6 +9,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { crop, decode } from './pictures.mjs';
 import { serve } from '../../tools/serve.mjs';
 
 export function chromiumPath() {
@@ -81,12 +82,19 @@ export function geometry(page) {
   });
 }
 
-// The page in another engine, driven by what users press: Firefox ESR
-// through WebDriver BiDi (puppeteer), WebKitGTK through WebDriver
-// (WebKitWebDriver and its MiniBrowser, on the X display the test runs on).
-// Each answers the same few calls: open(), run(function, ...arguments) in
-// the page, press(key, {shift}), type(text), click(selector), close().
+// The page in each engine, driven by what users press: Chromium through the
+// DevTools protocol and Firefox ESR through WebDriver BiDi (both by
+// puppeteer), WebKitGTK through WebDriver (WebKitWebDriver and its
+// MiniBrowser, on the X display the test runs on). Each answers the same
+// few calls: open(), run(function, ...arguments) in the page,
+// press(key, {shift}), type(text), click(selector), clickAt(x, y) at a
+// point of the page, picture(selector) (the element as drawn: its pixels,
+// see pictures.mjs, and `png`, a file to look at), close().
 export const engines = {
+  chromium: {
+    program: chromiumPath(),
+    start: startChromium,
+  },
   firefox: {
     program: process.env.REFVAL_FIREFOX ?? '/usr/bin/firefox-esr',
     start: startFirefox,
@@ -103,6 +111,39 @@ const firefoxPreferences = {
   'font.name.sans-serif.x-cyrillic': 'DejaVu Sans',
 };
 
+// The calls on a page that puppeteer drives; close() ends it.
+function puppeteerCalls(page, close) {
+  const shift = async (key, down) => { if (down) await page.keyboard[key]('Shift'); };
+  return {
+    run: (fn, ...args) => page.evaluate(fn, ...args),
+    async press(key, { shift: withShift = false } = {}) {
+      await shift('down', withShift);
+      await page.keyboard.press(key);
+      await shift('up', withShift);
+    },
+    type: (text) => page.keyboard.type(text),
+    click: (selector) => page.click(selector),
+    clickAt: (x, y) => page.mouse.click(x, y),
+    async picture(selector) {
+      const png = Buffer.from(await (await page.$(selector)).screenshot());
+      return { ...decode(png), png };
+    },
+    close,
+  };
+}
+
+async function startChromium(folder) {
+  const session = await start(folder);
+  return {
+    url: session.url,
+    async open(path = 'RefVal.html') {
+      const page = await openProgram(session, path);
+      return puppeteerCalls(page, () => page.close());
+    },
+    close: () => session.close(),
+  };
+}
+
 async function startFirefox(folder) {
   const { server, url } = await serve(folder, 0, {});
   const browser = await puppeteer.launch({
@@ -117,18 +158,7 @@ async function startFirefox(folder) {
       await page.setViewport({ width: 1024, height: 768 });
       await page.goto(url + path);
       await page.waitForFunction(programRunning, { timeout: 10000 });
-      const shift = async (key, down) => { if (down) await page.keyboard[key]('Shift'); };
-      return {
-        run: (fn, ...args) => page.evaluate(fn, ...args),
-        async press(key, { shift: withShift = false } = {}) {
-          await shift('down', withShift);
-          await page.keyboard.press(key);
-          await shift('up', withShift);
-        },
-        type: (text) => page.keyboard.type(text),
-        click: (selector) => page.click(selector),
-        close: () => context.close(),
-      };
+      return puppeteerCalls(page, () => context.close());
     },
     async close() {
       await browser.close();
@@ -142,7 +172,8 @@ const programRunning = () => document.querySelector('.forms-form:not(.forms-prer
                              document.activeElement?.tagName === 'INPUT';
 
 // WebDriver's codes for the keys the tests press.
-const webDriverKeys = { Tab: '\uE004', Enter: '\uE007', Escape: '\uE00C', Space: ' ', Shift: '\uE008' };
+const webDriverKeys = { Tab: '\uE004', Enter: '\uE007', Escape: '\uE00C', Space: ' ', Shift: '\uE008',
+                        End: '\uE010', Home: '\uE011' };
 
 async function startWebKit(folder) {
   const { server, url } = await serve(folder, 0, {});
@@ -207,6 +238,21 @@ async function startWebKit(folder) {
         async click(selector) {
           const element = await call('POST', `${session}/element`, { using: 'css selector', value: selector });
           await call('POST', `${session}/element/${Object.values(element)[0]}/click`, {});
+        },
+        clickAt: (x, y) => call('POST', `${session}/actions`, { actions: [{
+          type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' },
+          actions: [{ type: 'pointerMove', x: Math.round(x), y: Math.round(y), origin: 'viewport' },
+                    { type: 'pointerDown', button: 0 }, { type: 'pointerUp', button: 0 }],
+        }] }),
+        // WebKitWebDriver's picture of an element comes out black here:
+        // the element's part of the page's picture instead.
+        async picture(selector) {
+          const box = await run((s) => {
+            const r = document.querySelector(s).getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height].map(Math.round);
+          }, selector);
+          const png = Buffer.from(await call('GET', `${session}/screenshot`), 'base64');
+          return { ...crop(decode(png), ...box), png };
         },
         close: () => call('DELETE', session),
       };

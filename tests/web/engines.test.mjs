@@ -1,21 +1,12 @@
 // The page's core cases in another engine than Chromium (REFVAL_ENGINE:
 // firefox or webkit, see browser.mjs): the computation, every character,
 // the error box and its keys, and the Tab order, as users press them.
-// Run by node itself, not node --test: an engine that is not installed is
-// one line and exit code 77, which CTest reports as skipped.
-import { after, before, describe, test } from 'node:test';
+// Run by node itself, not node --test (engine-page.mjs).
+import { before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
-import { engines } from './browser.mjs';
+import { pageInEngine } from './engine-page.mjs';
 
-const folder = process.env.REFVAL_WEB_DIR;
-assert.ok(folder, 'REFVAL_WEB_DIR names the folder of the page');
-const engine = engines[process.env.REFVAL_ENGINE];
-assert.ok(engine, `REFVAL_ENGINE is one of ${Object.keys(engines).join(', ')}`);
-if (!existsSync(engine.program)) {
-  console.log(`SKIPPED: ${engine.program} is not installed`);
-  process.exit(77);
-}
+const opened = pageInEngine();
 
 const field = (name) => `[data-name="${name}"]`;
 const message = (text) => `'${text}' is not a valid integer value.`;
@@ -49,18 +40,10 @@ const box = (page) => page.run(() => new Promise((done) => {
   look();
 }));
 
-let session;
-let page;
-before(async () => {
-  session = await engine.start(folder);
-  page = await session.open();
-});
-after(async () => {
-  await page?.close();
-  await session?.close();
-});
+describe(`the page in ${opened.name}`, () => {
+  let page;
+  before(() => { page = opened.page; });
 
-describe(`the page in ${process.env.REFVAL_ENGINE}`, () => {
   test('a click shows five times the first number and the second as it was', async () => {
     for (const [refA, valB, resultA, resultB] of [['7', '9', '35', '9'], ['300', '300', '220', '44'],
                                                   ['-1', '$FF', '251', '255'], ['0x10', ' 12', '80', '12']]) {
