@@ -49,6 +49,7 @@
     });
   }
   function load() {
+    document.documentElement.classList.remove('refval-painting');
     var program = document.createElement('script');
     program.src = new URL(start.dataset.program, start.src).href;
     program.onerror = function () { failed(program.src); };

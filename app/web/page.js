@@ -13,6 +13,7 @@
     var refused = document.querySelector('.forms-form > script');
     if (refused) refused.remove();
     document.documentElement.classList.add('refval-scripted');
+    document.documentElement.classList.remove('refval-painting');
   }
   scriptsRun();
 

@@ -218,19 +218,39 @@ describe('quiet and tidy', () => {
     assert.deepEqual(await found(), [], 'the error box');
   });
 
-  test('a description, one main landmark, and the caption as the heading screen readers list', async (t) => {
-    const page = await newPage(t);
-    await page.goto(session.url + 'RefVal.html');
-    await page.waitForFunction(() => document.querySelector('button:enabled') !== null, { timeout: 10000 });
-    assert.ok((await page.$eval('meta[name=description]', (meta) => meta.content)).length > 50);
-    const client = await page.createCDPSession();
-    const { nodes } = await client.send('Accessibility.getFullAXTree');
-    const of = (role) => nodes.filter((node) => !node.ignored && node.role?.value === role);
-    assert.equal(of('main').length, 1);
-    assert.deepEqual(of('heading').map((node) => node.name?.value), ['Передача по ссылке и значению']);
-    const heading = await page.$eval('h1', (h) => h.getBoundingClientRect().height);
-    assert.ok(heading <= 1, 'the heading takes no room on the screen');
-  });
+  // The heading is laid out only after the first paint (page.css): each
+  // way the page can end up gives it back to screen readers.
+  const running = () => document.querySelector('button:enabled') !== null;
+  const saying = () => [...document.querySelectorAll('#refval-failure, #refval-stopped')]
+    .some((element) => element.getBoundingClientRect().height > 0);
+  const headingCases = [
+    ['the folder\'s page', 'RefVal.html', {}, running],
+    ['the one-file page', 'RefVal-one-file/RefVal.html', {}, running],
+    ['the folder\'s page without RefVal.start.js', 'RefVal.html',
+     { only: (file) => /^RefVal/.test(file) && file !== 'RefVal.start.js' }, saying],
+    ['the folder\'s page without RefVal.js', 'RefVal.html',
+     { only: (file) => /^RefVal/.test(file) && file !== 'RefVal.js' }, saying],
+    ['the folder\'s page with a policy that refuses its inline script and style', 'RefVal.html',
+     { served: { headers: { 'Content-Security-Policy': "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'" } } },
+     running],
+  ];
+  for (const [where, path, { only, served }, settled] of headingCases) {
+    test(`a description, one main landmark, and the caption as the heading screen readers list: ${where}`, async (t) => {
+      const site = only || served ? await started(t, only ? await copyOfPage(t, only) : folder, { served }) : session;
+      const page = await newPage(t, site);
+      await page.goto(site.url + path);
+      await page.waitForFunction(settled, { timeout: 10000 });
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(done, 100))));
+      assert.ok((await page.$eval('meta[name=description]', (meta) => meta.content)).length > 50);
+      const client = await page.createCDPSession();
+      const { nodes } = await client.send('Accessibility.getFullAXTree');
+      const of = (role) => nodes.filter((node) => !node.ignored && node.role?.value === role);
+      assert.equal(of('main').length, 1);
+      assert.deepEqual(of('heading').map((node) => node.name?.value), ['Передача по ссылке и значению']);
+      const heading = await page.$eval('h1', (h) => h.getBoundingClientRect().height);
+      assert.ok(heading <= 1, 'the heading takes no room on the screen');
+    });
+  }
 });
 
 describe('installing', () => {
