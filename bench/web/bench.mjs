@@ -3,7 +3,7 @@
 // holds the page (a web build's app/ folder, or what `cmake --install` of it
 // lays out); RUNS, 3 unless given, is how many times the loads below are
 // measured, each run judged on its own.
-//   - beside a static page of the same nine elements (static.html), 21
+//   - beside a static page of the same nine elements (static.html), 41
 //     alternating loads each in a fresh browser context, medians, in three
 //     conditions (loopback; the processor 4 times slower; a round trip of
 //     100 ms per request): the time to the form ready for typing (Edit1
@@ -35,7 +35,10 @@ const site = await mkdtemp(join(tmpdir(), 'refval-bench-'));
 await cp(folder, site, { recursive: true });
 await cp(join(here, 'static.html'), join(site, 'static.html'));
 
-const loads = 21;
+// Enough for a median that holds from run to run on a busy machine: with
+// 21, the same two pages' ratios at 4x CPU went from 1.08 to 1.25 between
+// three runs.
+const loads = 41;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const conditions = [
   { name: 'loopback', cpu: 1, latency: 0 },
