@@ -17,7 +17,7 @@
 //     screen, median of 5: goal, at most 0.5 s.
 import { cp, mkdtemp, readFile, rm } from 'node:fs/promises';
 import { gzipSync } from 'node:zlib';
-import { tmpdir } from 'node:os';
+import { availableParallelism, loadavg, tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { start } from '../../tests/web/browser.mjs';
@@ -107,7 +107,10 @@ async function load(session, path, condition) {
 const session = await start(site);
 try {
   for (let run = 1; run <= runs; ++run) {
-    console.log(`run ${run} of ${runs}: ${loads} alternating loads each, fresh browser contexts, medians:`);
+    // How busy the machine was, beside the figures: on a machine shared
+    // with other builds the same build's ratios move from run to run.
+    console.log(`run ${run} of ${runs}: ${loads} alternating loads each, fresh browser contexts, medians ` +
+                `(the machine's load ${loadavg()[0].toFixed(1)} on ${availableParallelism()} processors):`);
     for (const condition of conditions) {
       await load(session, 'RefVal.html', condition);  // the browser's own first start, not counted
       await load(session, 'static.html', condition);
