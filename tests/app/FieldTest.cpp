@@ -736,17 +736,28 @@ private slots:
         // the end, the field as drawn.
         const int y = field->height() / 2, w = field->width();
         const auto same = [&](const char* what, const std::function<void(QLineEdit*)>& act) {
+            // The field's caret and selection as its own action left them:
+            // where the compositor has activated the field's window, the
+            // click on the plain line edit then takes the focus from it,
+            // and a line edit that loses the focus to a click drops its
+            // selection.
+            int fieldCaret = -1, fieldSelectionStart = -1, fieldSelectionEnd = -1;
             for (QLineEdit* edit : {field, plain.get()}) {
                 QTest::keyClick(edit, Qt::Key_End);
                 edit->repaint();
                 act(edit);
+                if (edit == field) {
+                    fieldCaret = field->cursorPosition();
+                    fieldSelectionStart = field->selectionStart();
+                    fieldSelectionEnd = field->selectionEnd();
+                }
             }
             const Row row(what);
-            QCOMPARE(field->cursorPosition(), offset + plain->cursorPosition());
-            QCOMPARE(field->hasSelectedText(), plain->hasSelectedText());
+            QCOMPARE(fieldCaret, offset + plain->cursorPosition());
+            QCOMPARE(fieldSelectionStart != -1, plain->hasSelectedText());
             if (plain->hasSelectedText()) {
-                QCOMPARE(field->selectionStart(), offset + plain->selectionStart());
-                QCOMPARE(field->selectionEnd(), offset + plain->selectionEnd());
+                QCOMPARE(fieldSelectionStart, offset + plain->selectionStart());
+                QCOMPARE(fieldSelectionEnd, offset + plain->selectionEnd());
             }
             QCOMPARE(field->text().size() - offset, plain->text().size());
             QCOMPARE(field->text().right(plain->text().size()), plain->text());
