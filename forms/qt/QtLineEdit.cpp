@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -551,6 +552,17 @@ void LineEdit::paintEvent(QPaintEvent*) {
         hscroll = widthUsed - width + 1;
     } else {
         hscroll = std::max(0, hscroll);
+    }
+    // Input methods asked where the caret stands when it moved, before
+    // this scroll moved the text under it: they are told again.
+    if (hscroll != qRound(scroll_) && QGuiApplication::focusObject() == this) {
+        QMetaObject::invokeMethod(
+            this,
+            [] {
+                QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle |
+                                                       Qt::ImAnchorRectangle);
+            },
+            Qt::QueuedConnection);
     }
     scroll_ = hscroll;
 

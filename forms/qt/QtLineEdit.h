@@ -36,12 +36,15 @@ namespace forms::qt {
 // limit both show the same pixels and a point lands on the same
 // character), but finds positions in the whole line from a table of
 // character widths summed by blocks, and lays out only the characters on
-// the screen. Its font skips shaping (and with it kerning) where the script
-// does not need it, so that a line's width is the sum of its characters'
-// (a tab's reaches the next tab stop of the whole line). In scripts that
-// need shaping the sum is near, not exact: the scroll may then stand a
-// little off QLineEdit's, but what is drawn and where a point lands still
-// come from one layout of the part shown.
+// the screen. That scroll, as QLineEdit's, follows the caret when the field
+// paints, after the input method was told where the caret stands: a paint
+// that scrolls tells it again (Qt would leave the compositor with a caret
+// rectangle one scroll off). Its font skips shaping (and with it kerning)
+// where the script does not need it, so that a line's width is the sum of
+// its characters' (a tab's reaches the next tab stop of the whole line). In
+// scripts that need shaping the sum is near, not exact: the scroll may then
+// stand a little off QLineEdit's, but what is drawn and where a point lands
+// still come from one layout of the part shown.
 //
 // Its accessibility interface is QLineEdit's own, remade on public API
 // (Qt's reads its scroll from its own paint): the same role, states, text,
