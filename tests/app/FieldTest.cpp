@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "HugeText.h"
 #include "Patience.h"
 #include "Row.h"
 #include "Unit1.h"
@@ -174,35 +175,6 @@ QString RandomText(QRandomGenerator& random, qsizetype length) {
     }
     text.truncate(length);
     return text;
-}
-
-// Where two pictures differ: empty when they are the same.
-QString Difference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size())
-        return QString("sizes %1x%2 and %3x%4")
-            .arg(a.width())
-            .arg(a.height())
-            .arg(b.width())
-            .arg(b.height());
-    const QImage x = a.convertToFormat(QImage::Format_RGB32),
-                 y = b.convertToFormat(QImage::Format_RGB32);
-    QRect differ;
-    int count = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int column = 0; column < x.width(); ++column) {
-            if (x.pixel(column, row) != y.pixel(column, row)) {
-                differ |= QRect(column, row, 1, 1);
-                ++count;
-            }
-        }
-    }
-    if (count == 0) return {};
-    return QString("%1 pixels differ, within %2,%3 %4x%5")
-        .arg(count)
-        .arg(differ.x())
-        .arg(differ.y())
-        .arg(differ.width())
-        .arg(differ.height());
 }
 
 }  // namespace
@@ -699,16 +671,8 @@ private slots:
 
     void aHugeTextShowsAndMapsItsEndAsAShortOne() {
         QFETCH(int, length);
-        // Words of seven x's, then eight W's: the end laid out alone starts
-        // at a word, so that a word under the pointer is the same word.
-        QString whole;
-        whole.reserve(length);
-        while (whole.size() < length - 8) whole += "xxxxxxx ";
-        whole += "WWWWWWWW";
-        // The end laid out alone starts at least 400 characters before the
-        // end, after a whole number of 64 words: widths are in 64ths of a
-        // pixel, so that its glyphs stand at the same fractions of a pixel.
-        const int offset = (length - 400) / 512 * 512, kEnd = length - offset;
+        const QString whole = HugeText(length);
+        const int offset = SameEndFrom(length), kEnd = length - offset;
         field->clearFocus();
         form->Edit1->SetText(whole.toStdString());
         plain->setText(whole.right(kEnd));
