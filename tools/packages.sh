@@ -12,7 +12,8 @@ RUN_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libxkbcommon-de
 # clang-format checks the code's layout against .clang-format.
 # A screen reader (Orca) and AT-SPI from outside: a session bus, the
 # accessibility bus and its Python client. The icons and the screenshot,
-# made again by the tests: librsvg2-bin, imagemagick.
+# made again by the tests, and weston's output read back by the field's
+# Wayland test: librsvg2-bin, imagemagick.
 TEST_PACKAGES=(clang clang-format libclang-rt-14-dev libgtest-dev libbenchmark-dev
                xvfb xauth openbox xdotool x11-utils x11-xserver-utils
                desktop-file-utils appstream dpkg-dev lintian python3-debian weston qt6-wayland
