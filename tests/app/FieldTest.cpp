@@ -197,7 +197,10 @@ private:
     void Start(const QString& text) {
         form->Edit1->SetText(text.toStdString());
         plain->setText(text);
-        QApplication::clipboard()->clear();
+        // An empty text rather than none: on Wayland a clipboard cleared
+        // reads back its last text until the compositor says otherwise,
+        // which may take seconds.
+        QApplication::clipboard()->setText(QString());
     }
 
     // Runs `steps` on both fields from `start`: the first step after which
