@@ -10,14 +10,17 @@
 
 constexpr int kPatienceMs = 30'000;
 
-// Waits until `window` is the active window, at most kPatienceMs. A busy
-// window manager may drop a request to activate a window the program has
-// just shown; where `askAgain`, the window asks again every few seconds, as
-// a test that only needs the window active to begin may.
+// Waits until `window` is the application's active window, the one the
+// keys go to, at most kPatienceMs: not merely a window that Qt counts as
+// active, as it does a dialog while the window behind it has the focus. A
+// busy window manager may drop a request to activate a window the program
+// has just shown; where `askAgain`, the window asks again every few
+// seconds, as a test that only needs the window active to begin may.
 inline bool WaitUntilActive(QWidget* window, bool askAgain = false) {
     constexpr int kAskEveryMs = 5'000;
+    const auto active = [window] { return window->isActiveWindow(); };
     for (int waited = 0; waited < kPatienceMs; waited += kAskEveryMs) {
-        if (QTest::qWaitForWindowActive(window, askAgain ? kAskEveryMs : kPatienceMs)) return true;
+        if (QTest::qWaitFor(active, askAgain ? kAskEveryMs : kPatienceMs)) return true;
         if (!askAgain) return false;
         window->raise();
         window->activateWindow();

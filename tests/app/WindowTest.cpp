@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -662,10 +663,10 @@ private slots:
     // around it, drawn only while it has the focus.
     void theBoxsScrollingTextShowsItHasTheFocus() {
         form->Edit1->SetText(QString("ab ").repeated(400).toStdString());
-        bool scrolls = false, framed = false, plainBefore = true;
+        bool scrolls = false, active = false, framed = false, plainBefore = true;
         QString seen;
         const auto whileOpen = [&](QMessageBox* box) {
-            auto* scroll = box->findChild<QScrollArea*>();
+            QPointer<QScrollArea> scroll = box->findChild<QScrollArea*>();
             if (scroll == nullptr) return;
             scrolls = true;
             const QRgb highlight = scroll->palette().color(QPalette::Highlight).rgb();
@@ -675,24 +676,40 @@ private slots:
                 for (int y = 0; y < drawn.height(); ++y) count += drawn.pixel(0, y) == highlight;
                 return count > drawn.width() / 2;
             };
-            // Tab moves the focus within the active window only: the box's,
-            // once the window manager, busy as it may be, has activated it.
-            (void)WaitUntilActive(box);
-            plainBefore = !scroll->hasFocus() && !ringHas(scroll->grab().toImage());
-            for (int tab = 0; tab < 3 && !scroll->hasFocus(); ++tab) {
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            // The keys go where a user's would: to the box once the window
+            // manager has made it the active window, which on a busy
+            // machine comes a while after the box is on the screen; and
+            // again where the window manager, slow to answer, has given
+            // the window behind it the focus meanwhile, or resized the box,
+            // which then lays its text out afresh in a new scrolling part.
+            for (int attempt = 0; attempt < 3 && !framed; ++attempt) {
+                if (!WaitUntilActive(box, true)) break;
+                active = true;
+                scroll = box->findChild<QScrollArea*>();
+                if (scroll == nullptr) break;
+                if (attempt == 0) {
+                    plainBefore = !scroll->hasFocus() && !ringHas(scroll->grab().toImage());
+                }
+                for (int tab = 0;
+                     tab < 3 && scroll != nullptr && !scroll->hasFocus() && box->isActiveWindow();
+                     ++tab) {
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                }
+                seen = QApplication::focusWidget() != nullptr
+                           ? QApplication::focusWidget()->metaObject()->className()
+                           : QString("nothing");
+                framed =
+                    scroll != nullptr && scroll->hasFocus() && ringHas(scroll->grab().toImage());
             }
-            seen = QApplication::focusWidget() != nullptr
-                       ? QApplication::focusWidget()->metaObject()->className()
-                       : QString("nothing");
-            framed = scroll->hasFocus() && ringHas(scroll->grab().toImage());
-            QTest::keyClick(scroll, Qt::Key_Tab);  // back to OK, which the watcher presses
+            // Back to OK, which the watcher presses.
+            if (scroll != nullptr) QTest::keyClick(scroll, Qt::Key_Tab);
         };
         const SeenErrorBox box =
             TakeErrorBox([&] { QTest::mouseClick(WidgetOf(form->Button1), Qt::LeftButton); }, 5000,
                          PressOk::ByMouse, whileOpen);
         QVERIFY(box.shown);
         if (!scrolls) QSKIP("the whole text fits this screen: nothing scrolls");
+        QVERIFY2(active, "the box became the active window");
         QVERIFY2(plainBefore, "no focus frame while OK has the focus");
         QVERIFY2(framed, qPrintable("a focus frame once Tab gives the text the focus (focus on " +
                                     seen + ")"));
