@@ -125,15 +125,19 @@ struct Program {
     }
 };
 
-// Makes the program's window the foreground window, asking again every two
-// seconds: Wine hands the request to the X window manager, which may drop it
-// while busy.
-bool Activate(const Program& program) {
+// Makes a window the foreground window, asking again every two seconds:
+// Wine hands the request to the X window manager, which may drop it while
+// busy.
+bool Activate(HWND window) {
     for (int waited = 0; waited < kPatienceMs; waited += 2000) {
-        SetForegroundWindow(program.form);
-        if (WaitFor([&] { return GetForegroundWindow() == program.form; }, 2000)) return true;
+        SetForegroundWindow(window);
+        if (WaitFor([&] { return GetForegroundWindow() == window; }, 2000)) return true;
     }
     return false;
+}
+
+bool Activate(const Program& program) {
+    return Activate(program.form);
 }
 
 // Whether the edit's selection runs from `from` to `to`, once it does.
@@ -826,23 +830,29 @@ int wmain(int argc, wchar_t* argv[]) {
                       shown.rfind(L"x9' is not a valid integer value.") == shown.size() - 33 &&
                       shown.compare(0, 3, L"'\u00e9x") == 0,
                   "the box shows the beginning and the end of the message");
-            SetForegroundWindow(box);
-            WaitFor([&] { return GetForegroundWindow() == box; });
-            Chord(VK_CONTROL, 'C');
+            // Pressed again, the box made the foreground window again, until
+            // the clipboard holds the message: a busy window manager may hand
+            // the focus back to the window after the box took it, and the
+            // keys then go there.
+            const std::wstring message = L"'" + big + L"' is not a valid integer value.";
             std::wstring copied;
-            WaitFor([&] {
-                if (!OpenClipboard(nullptr)) return false;
-                if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-                    copied = static_cast<const wchar_t*>(GlobalLock(data));
-                    GlobalUnlock(data);
-                }
-                CloseClipboard();
-                return copied.find(L"'" + big + L"' is not a valid integer value.") !=
-                       std::wstring::npos;
-            });
-            Check(
-                copied.find(L"'" + big + L"' is not a valid integer value.") != std::wstring::npos,
-                "Ctrl+C in the box copies the whole message");
+            for (int press = 0; press < 5 && copied.find(message) == std::wstring::npos; ++press) {
+                Activate(box);
+                Chord(VK_CONTROL, 'C');
+                WaitFor(
+                    [&] {
+                        if (!OpenClipboard(nullptr)) return false;
+                        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+                            copied = static_cast<const wchar_t*>(GlobalLock(data));
+                            GlobalUnlock(data);
+                        }
+                        CloseClipboard();
+                        return copied.find(message) != std::wstring::npos;
+                    },
+                    3000);
+            }
+            Check(copied.find(message) != std::wstring::npos,
+                  "Ctrl+C in the box copies the whole message");
             p.AnswerErrorBox(box);
         }
         Check(TextOf(p.edit[2]) == L"251", "the results stay as they were");
