@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# package-test.sh BUILD-DIR
+# package-test.sh BUILD-DIR MAINTAINER
 #
 # Makes the Debian package, checks that it depends on the libraries the
 # program links (found by dpkg-shlibdeps), that apt can install it here, that
-# lintian finds nothing to say about it, that its changelog (and the one at
+# lintian finds nothing to say about it, that it names the maintainer the
+# build was configured with (MAINTAINER), that its changelog (and the one at
 # the top, CHANGELOG.md) and machine-readable copyright file are right, and
 # that the program it holds opens its window and works (the program test, on
 # the packaged program).
 set -uo pipefail
 build=$(cd "$1" && pwd)
+maintainer=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,6 +49,8 @@ doc=$work/root/usr/share/doc/refval
 version=$(dpkg-deb -f "$deb" Version 2>/dev/null)
 check "its changelog's latest entry is its version, $version" \
     test "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$version"
+check "it names its maintainer, $maintainer" \
+    test "$(dpkg-deb -f "$deb" Maintainer 2>/dev/null)" = "$maintainer"
 # The users' changelog at the top names the same latest version.
 latest=$(sed -n 's/^## \([0-9][^ ]*\).*/\1/p' "$here/../../CHANGELOG.md" | head -n 1)
 check "CHANGELOG.md's latest version is $version too, not '$latest'" test "$latest" = "$version"
