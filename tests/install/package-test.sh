@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# package-test.sh BUILD-DIR MAINTAINER
+# package-test.sh BUILD-DIR MAINTAINER PROJECT-ENTRY
 #
 # Makes the Debian package, checks that it depends on the libraries the
 # program links (found by dpkg-shlibdeps), that apt can install it here, that
 # lintian finds nothing to say about it, that it names the maintainer the
-# build was configured with (MAINTAINER), that its changelog (and the one at
-# the top, CHANGELOG.md) and machine-readable copyright file are right, and
+# build was configured with (MAINTAINER), that its changelog has the releases
+# of the one at the top, CHANGELOG.md, each signed by the project
+# (PROJECT-ENTRY), that its machine-readable copyright file is right, and
 # that the program it holds opens its window and works (the program test, on
 # the packaged program).
 set -uo pipefail
 build=$(cd "$1" && pwd)
 maintainer=$2
+project=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,13 +49,25 @@ check "lintian has nothing to say about it" \
 dpkg-deb -x "$deb" "$work/root"
 doc=$work/root/usr/share/doc/refval
 version=$(dpkg-deb -f "$deb" Version 2>/dev/null)
-check "its changelog's latest entry is its version, $version" \
-    test "$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version)" = "$version"
 check "it names its maintainer, $maintainer" \
     test "$(dpkg-deb -f "$deb" Maintainer 2>/dev/null)" = "$maintainer"
-# The users' changelog at the top names the same latest version.
-latest=$(sed -n 's/^## \([0-9][^ ]*\).*/\1/p' "$here/../../CHANGELOG.md" | head -n 1)
-check "CHANGELOG.md's latest version is $version too, not '$latest'" test "$latest" = "$version"
+# The releases of the users' changelog at the top, "## 1.0.0 (2026-12-22)",
+# newest first, against the package's: the same versions on the same days,
+# each signed by the project.
+zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - --all --format rfc822 >"$work/entries"
+users=$(sed -n 's/^## \([0-9][^ ]*\) (\([0-9-]*\)).*/\1 \2/p' "$here/../../CHANGELOG.md")
+package=$(awk '/^Version:/ { version = $2 } /^Date:/ { sub(/^Date: */, ""); print version " " $0 }' \
+    "$work/entries" | while read -r release date; do
+    echo "$release $(date -u -d "$date" +%F)"
+done)
+check "CHANGELOG.md's releases are the package changelog's, newest first:
+$users
+not
+$package" test "$users" = "$package"
+check "the package's latest release is its version, $version" test "${package%% *}" = "$version"
+signers=$(sed -n 's/^Maintainer: //p' "$work/entries" | sort -u)
+check "each release in the package's changelog is signed by $project, not '$signers'" \
+    test "$signers" = "$project"
 check "its copyright file gives LICENSE's terms, machine-readably" \
     /usr/bin/python3 "$here/check-copyright.py" "$doc/copyright" "$here/../../LICENSE"
 check "the packaged program works" \
