@@ -40,19 +40,22 @@ for row in "${cases[@]}"; do
 done
 
 # An address without a name takes the builder's full name from the password
-# file, as dch does; root's, or none, is refused.
+# file, as dch does; root's, or none, gives the project's entry, with a
+# warning that says how to name oneself.
 gecos=$(getent passwd "$(id -un)" | cut -d: -f5 | cut -d, -f1)
 got=$(found EMAIL=sam@lab.example.net)
 if [[ -n $gecos && $gecos != root ]]; then
     check "an address alone takes the password file's name '$gecos', not '$got'" \
         test "$got" = "$gecos <sam@lab.example.net>"
 else
-    check "an address alone, the password file's name being '$gecos', is refused, not '$got'" \
+    check "an address alone, the password file's name being '$gecos', gives the project's entry" \
+        test "$(tail -n 1 <<<"$got")" = "$project"
+    check "with a warning saying how to name oneself, not '$got'" \
         grep -q 'Set.*-DREFVAL_DEBIAN_MAINTAINER=' <<<"$(tr -s ' \n' '  ' <<<"$got")"
 fi
 
-# What Debian would refuse stops the configure, saying how to set it, before
-# anything is built.
+# What Debian would refuse, given as the setting, stops the configure, saying
+# how to set it, before anything is built.
 for bad in 'jane@school.example.org' 'Jane Roe' 'Jane Roe <jane>' 'Jane <a@b.org>, Sam <c@d.org>' \
     '<jane@school.example.org>' 'Roe, Jane <jane@school.example.org>' 'root <root@lab.example.net>' \
     'Lab <root@lab.example.net>'; do
@@ -65,7 +68,8 @@ for bad in 'jane@school.example.org' 'Jane Roe' 'Jane Roe <jane>' 'Jane <a@b.org
 done
 
 # Through a real configure: what a school's environment names reaches the
-# package cpack would make, and a bad one stops the configure at once.
+# package cpack would make; a bad one, perhaps set for other tools, warns and
+# leaves the project's entry, and never stops the program's build.
 out=$(env DEBFULLNAME='Jane Roe' DEBEMAIL='jane@school.example.org' \
     cmake -S "$top" -B "$work/school" -DBUILD_TESTING=OFF -DREFVAL_BENCHMARKS=OFF 2>&1)
 check "a configure with DEBFULLNAME and DEBEMAIL set succeeds" test $? -eq 0 || echo "$out" >&2
@@ -76,8 +80,14 @@ out=$(env DEBFULLNAME='Jane Roe' DEBEMAIL='jane@nowhere' \
     cmake -S "$top" -B "$work/build" -DBUILD_TESTING=OFF -DREFVAL_BENCHMARKS=OFF 2>&1)
 status=$?
 out=$(tr -s ' \n' '  ' <<<"$out")
-check "a configure with DEBEMAIL=jane@nowhere stops" test $status -ne 0
-check "naming the maintainer it found" grep -q '"Jane Roe <jane@nowhere>"' <<<"$out" ||
+check "a configure with DEBEMAIL=jane@nowhere succeeds" test $status -eq 0 || echo "$out" >&2
+check "warning that it names \"Jane Roe <jane@nowhere>\", saying how to mend it" \
+    grep -q 'Warning.*"Jane Roe <jane@nowhere>".*Set.*-DREFVAL_DEBIAN_MAINTAINER=' <<<"$out" ||
     echo "$out" >&2
+check "and the package names the project's entry" \
+    grep -qF "set(CPACK_DEBIAN_PACKAGE_MAINTAINER \"$project\")" "$work/build/CPackConfig.cmake"
+out=$(cmake -S "$top" -B "$work/given" -DBUILD_TESTING=OFF -DREFVAL_BENCHMARKS=OFF \
+    '-DREFVAL_DEBIAN_MAINTAINER=Jane Roe <jane@nowhere>' 2>&1)
+check "given as the setting, it stops the configure" test $? -ne 0
 
 checks_done
