@@ -1,5 +1,6 @@
-// How the window copes with a huge text, pasted with Ctrl+V or set through
-// the accessibility interface as dictation tools do: the time the field
+// How the window copes with a huge text, pasted with Ctrl+V, set through Qt's
+// accessibility interface, or set over AT-SPI's D-Bus from another
+// connection as dictation tools and screen readers do: the time the field
 // takes to show it, the memory it takes, what it costs while the user does
 // nothing with the caret in the field, and the time from a click to the
 // error box on the screen; and one key typed at the end of it. Each figure
@@ -11,6 +12,10 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusReply>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -20,6 +25,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "Unit1.h"
@@ -63,13 +69,64 @@ long PeakKiB() {
 struct Figures {
     double shown, idleCpu, key, clickToBox;
     long peakKiB;
+    QString notMeasured;  // why, where the text could not be set
 };
 
 const char* Verdict(bool met) {
     return met ? "met" : "MISSED";
 }
 
-enum class Route { Paste, Accessibility };
+enum class Route { Paste, Accessibility, AtSpi };
+constexpr Route kRoutes[] = {Route::Paste, Route::Accessibility, Route::AtSpi};
+
+const char* Named(Route route) {
+    switch (route) {
+        case Route::Paste:
+            return "pasted with Ctrl+V";
+        case Route::Accessibility:
+            return "set through the accessibility interface";
+        case Route::AtSpi:
+            return "set over AT-SPI (D-Bus, from another connection)";
+    }
+    return "";
+}
+
+// Sets the field's text as a tool of another process does, over AT-SPI:
+// EditableText.SetTextContents sent on a connection of its own to the
+// accessibility bus, to the service Qt's bridge answers there, and waited
+// for while this program goes on handling its events. Answers what went
+// wrong, or nothing.
+QString SetOverAtSpi(QLineEdit* edit, const QString& text) {
+    static const QDBusConnection tool = [] {
+        const QDBusReply<QString> address =
+            QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+                QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+        return QDBusConnection::connectToBus(address.isValid() ? address.value() : QString(),
+                                             QStringLiteral("big-input-tool"));
+    }();
+    // The bridge's own connection, as Qt names it, made once the bridge
+    // has asked the session bus where the accessibility bus is.
+    QElapsedTimer clock;
+    clock.start();
+    QString bridge;
+    while ((bridge = QDBusConnection(QStringLiteral("a11y")).baseService()).isEmpty() &&
+           clock.elapsed() < 10'000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    if (!tool.isConnected() || bridge.isEmpty()) return QStringLiteral("no accessibility bus");
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        bridge,
+        QStringLiteral("/org/a11y/atspi/accessible/") +
+            QString::number(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(edit))),
+        QStringLiteral("org.a11y.atspi.EditableText"), QStringLiteral("SetTextContents"));
+    call << text;
+    const QDBusPendingCall pending = tool.asyncCall(call, 120'000);
+    while (!pending.isFinished()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (pending.isError()) return pending.error().message();
+    return edit->text().size() == text.size() ? QString()
+                                              : QStringLiteral("the text did not arrive");
+}
 
 Figures Measure(QLineEdit* edit, std::size_t characters, int runs, Route route) {
     const QString text = QString(qsizetype(characters) - 1, u'x') + u'9';
@@ -97,8 +154,10 @@ Figures Measure(QLineEdit* edit, std::size_t characters, int runs, Route route) 
             QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier,
                             QStringLiteral("\x16"));
             QApplication::sendEvent(edit, &paste);
-        } else {
+        } else if (route == Route::Accessibility) {
             QAccessible::queryAccessibleInterface(edit)->setText(QAccessible::Value, text);
+        } else if (QString wrong = SetOverAtSpi(edit, text); !wrong.isEmpty()) {
+            return {0, 0, 0, 0, PeakKiB(), std::move(wrong)};
         }
         edit->repaint();
         shown.push_back(clock.nsecsElapsed() / 1e6);
@@ -141,7 +200,7 @@ Figures Measure(QLineEdit* edit, std::size_t characters, int runs, Route route) 
         clock.restart();
         Form1->Button1->Click();
     }
-    return {Median(shown), idle, Median(keys), Median(clickToBox), PeakKiB()};
+    return {Median(shown), idle, Median(keys), Median(clickToBox), PeakKiB(), {}};
 }
 
 }  // namespace
@@ -169,12 +228,15 @@ int main(int argc, char* argv[]) {
         int runs;
     } const cases[] = {{200'000, 5}, {1'000'000, 3}, {10'000'000, 3}};
     for (const Case& c : cases) {
-        for (const Route route : {Route::Paste, Route::Accessibility}) {
+        for (const Route route : kRoutes) {
             const Figures f = Measure(edit, c.characters, c.runs, route);
-            std::printf("%zu characters %s, medians of %d:\n", c.characters,
-                        route == Route::Paste ? "pasted with Ctrl+V"
-                                              : "set through the accessibility interface",
-                        c.runs);
+            std::printf("%zu characters %s, medians of %d:\n", c.characters, Named(route), c.runs);
+            if (!f.notMeasured.isEmpty()) {
+                // Every goal of the row counted as missed.
+                std::printf("  not measured: %s: 5 goals MISSED\n", qPrintable(f.notMeasured));
+                missed += 5;
+                continue;
+            }
             const bool met[] = {f.shown <= 1000, f.idleCpu < 2, f.key <= 100, f.clickToBox <= 500,
                                 f.peakKiB < 307200};
             for (const bool m : met) missed += m ? 0 : 1;
@@ -191,7 +253,7 @@ int main(int argc, char* argv[]) {
             std::printf("  the field holds %zu characters\n", Form1->Edit1->Text().size());
         }
     }
-    std::printf("%d of %d goals missed\n", missed, 5 * 6);
+    std::printf("%d of %d goals missed\n", missed, int(5 * std::size(cases) * std::size(kRoutes)));
     delete Form1;
     return 0;
 }
