@@ -9,22 +9,16 @@
 set -uo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wayland-trace.sh"
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 
-WAYLAND_DEBUG=1 "$program" >"$work/out" 2>&1 &
-pid=$!
-for _ in $(seq 100); do
-    grep -q 'set_title("Передача' "$work/out" && break
-    sleep 0.1
-done
+trace_program "$program"
+await_trace 'set_title("Передача'
 sleep 1  # mapped, and the first field focused
 # To the button, and pressed: "Edit1" is no number.
 xdotool key --delay 100 Tab Tab Tab Tab space
-for _ in $(seq 100); do
-    grep -q 'set_title("refval")' "$work/out" && break
-    sleep 0.1
-done
+await_trace 'set_title("refval")'
 window=$(sed -n 's/.*-> \(xdg_toplevel@[0-9]*\)\.set_title("Передача.*/\1/p' "$work/out" | head -1)
 box=$(sed -n 's/.*-> \(xdg_toplevel@[0-9]*\)\.set_title("refval").*/\1/p' "$work/out" | head -1)
 check "the window is a toplevel" test -n "$window"

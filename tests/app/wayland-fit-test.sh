@@ -9,16 +9,13 @@
 set -uo pipefail
 program=$1 width=$2 height=$3
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wayland-trace.sh"
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 
 # The window's size as the program tells the compositor, frame included.
-WAYLAND_DEBUG=1 "$program" >"$work/out" 2>&1 &
-pid=$!
-for _ in $(seq 100); do
-    grep -q 'wl_surface@[0-9]*\.commit' "$work/out" && break
-    sleep 0.1
-done
+trace_program "$program"
+await_trace 'wl_surface@[0-9]*\.commit'
 sleep 1  # laid out and drawn at its final size
 size=$(sed -n 's/.*-> xdg_surface@[0-9]*\.set_window_geometry([0-9-]*, [0-9-]*, \([0-9]*\), \([0-9]*\)).*/\1 \2/p' \
     "$work/out" | tail -n 1)

@@ -7,16 +7,13 @@
 set -uo pipefail
 program=$1
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wayland-trace.sh"
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 
 # The protocol as the program speaks it.
-WAYLAND_DEBUG=1 "$program" >"$work/out" 2>&1 &
-pid=$!
-for _ in $(seq 100); do
-    grep -q 'set_app_id' "$work/out" && break
-    sleep 0.1
-done
+trace_program "$program"
+await_trace 'set_app_id'
 check "it starts on Wayland" kill -0 "$pid"
 check "its application ID is its desktop entry's" \
     grep -q 'xdg_toplevel@[0-9]*\.set_app_id("io.github.refval.RefVal")' "$work/out"

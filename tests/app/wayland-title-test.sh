@@ -10,16 +10,13 @@
 set -uo pipefail
 program=$1 title_bar=$2 width=$3 height=$4
 source "$(dirname "${BASH_SOURCE[0]}")/../checks.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/wayland-trace.sh"
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null; rm -rf "$work"' EXIT
 caption="Передача по ссылке и значению"
 
-WAYLAND_DEBUG=1 "$program" >"$work/out" 2>&1 &
-pid=$!
-for _ in $(seq 100); do
-    grep -q 'wl_surface@[0-9]*\.commit' "$work/out" && break
-    sleep 0.1
-done
+trace_program "$program"
+await_trace 'wl_surface@[0-9]*\.commit'
 # The pointer in the screen's corner, off the title bar.
 xdotool mousemove $((width - 1)) $((height - 1))
 sleep 1.5  # laid out and drawn at its final size
