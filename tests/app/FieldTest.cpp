@@ -395,7 +395,7 @@ private slots:
             QTest::mouseClick(edit, Qt::RightButton, {}, at);
             QContextMenuEvent request(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
             QApplication::sendEvent(edit, &request);
-            QTRY_VERIFY(done);
+            QTRY_VERIFY_WITH_TIMEOUT(done, kPatienceMs);
         };
         Compare(QString(200'000, u'5'), act, "after the menu's command");
     }

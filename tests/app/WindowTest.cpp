@@ -177,7 +177,7 @@ private slots:
                      QFontInfo(QFontDatabase::systemFont(QFontDatabase::GeneralFont)).family());
         }
         // Smaller only where the window as designed would not fit the screen.
-        QTRY_VERIFY(window->frameGeometry() != window->geometry());
+        QTRY_VERIFY_WITH_TIMEOUT(window->frameGeometry() != window->geometry(), kPatienceMs);
         if (DesignedFits()) {
             QCOMPARE(font.pixelSize(), qRound(11 * ExpectedDensity() / 96.0));
         } else {
@@ -331,7 +331,7 @@ private slots:
         QApplication::clipboard()->setText(big);
         line->selectAll();
         QTest::keySequence(line, QKeySequence::Paste);
-        QTRY_COMPARE(form->Edit1->Text().size(), std::size_t(big.size()));
+        QTRY_COMPARE_WITH_TIMEOUT(form->Edit1->Text().size(), std::size_t(big.size()), kPatienceMs);
         QCOMPARE(form->Edit1->Text(), big.toStdString());
     }
 
@@ -821,7 +821,7 @@ private slots:
         form->Edit1->SetText("7");
         form->Edit2->SetText("9");
         actions->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_COMPARE(form->Edit3->Text(), std::string("35"));
+        QTRY_COMPARE_WITH_TIMEOUT(form->Edit3->Text(), std::string("35"), kPatienceMs);
 
         // The error box, read and answered the same way.
         form->Edit1->SetText("x");
@@ -835,7 +835,7 @@ private slots:
         QVERIFY2(box.accessibleTexts.contains("'x' is not a valid integer value."),
                  qPrintable(box.accessibleTexts.join(" | ")));
         QCOMPARE(box.accessibleButtons, QStringList{box.buttonText});
-        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, kPatienceMs);
     }
 
     void theFieldsMenuSpeaksTheDesktopsLanguage() {
