@@ -1,9 +1,10 @@
-// node bench/web/bench.mjs FOLDER [RUNS]: the page in headless Chromium,
-// against its goals, each figure with its verdict (met or missed). FOLDER
-// holds the page (a web build's app/ folder, or what `cmake --install` of it
-// lays out); RUNS, 3 unless given, is how many times the loads below are
-// measured, each run judged on its own.
-//   - beside a static page of the same nine elements (static.html), 41
+// node bench/web/bench.mjs FOLDER [RUNS [LOADS]]: the page in headless
+// Chromium, against its goals, each figure with its verdict (met or missed).
+// FOLDER holds the page (a web build's app/ folder, or what `cmake --install`
+// of it lays out); RUNS, 3 unless given, is how many times the loads below
+// are measured, each run judged on its own; LOADS, 101 unless given, how many
+// loads of each page a median is taken of.
+//   - beside a static page of the same nine elements (static.html), LOADS
 //     alternating loads each in a fresh browser context, medians, in three
 //     conditions (loopback; the processor 4 times slower; a round trip of
 //     100 ms per request): the time to the form ready for typing (Edit1
@@ -22,10 +23,11 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { start } from '../../tests/web/browser.mjs';
 
-const [folder, runsGiven = '3'] = process.argv.slice(2);
+const [folder, runsGiven = '3', loadsGiven = '101'] = process.argv.slice(2);
 const runs = Number(runsGiven);
-if (!folder || !(runs >= 1)) {
-  console.error('usage: node bench/web/bench.mjs FOLDER [RUNS]');
+const loads = Number(loadsGiven);
+if (!folder || !(runs >= 1) || !Number.isInteger(loads) || !(loads >= 1)) {
+  console.error('usage: node bench/web/bench.mjs FOLDER [RUNS [LOADS]]');
   process.exit(2);
 }
 const verdict = (value, goal) => (value <= goal ? 'met' : 'missed');
@@ -35,10 +37,13 @@ const site = await mkdtemp(join(tmpdir(), 'refval-bench-'));
 await cp(folder, site, { recursive: true });
 await cp(join(here, 'static.html'), join(site, 'static.html'));
 
-// Enough for a median that holds from run to run on a busy machine: with
-// 21, the same two pages' ratios at 4x CPU went from 1.08 to 1.25 between
-// three runs.
-const loads = 41;
+// Loads of either page spread widely (at 4x CPU, first paints from 80 to
+// 208 ms in one run of 41), so a median of few moves from run to run by more
+// than what it measures: with 21 loads the same two pages' ratios went from
+// 1.08 to 1.25 between three runs, with 41 the same build's first paint at
+// 4x CPU was 1.00 times the static page's in one run and 1.14 in the next.
+// 101 loads cut that spread by a third (the error of a median falls as the
+// square root of the loads), for about five minutes a run.
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const conditions = [
   { name: 'loopback', cpu: 1, latency: 0 },
