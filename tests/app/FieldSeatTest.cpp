@@ -205,12 +205,7 @@ private slots:
     // clicks, double click and drag land on the character under it, with
     // the compositor told where the caret then stands, as for a plain line
     // edit that holds the same end alone.
-    void theTextsEndIsShownAndThePointerLandsOnIt_data() {
-        QTest::addColumn<int>("length");
-        QTest::newRow("a million characters") << 1'000'000;
-        QTest::newRow("two million characters") << 2'000'000;
-        QTest::newRow("ten million characters") << 10'000'000;
-    }
+    void theTextsEndIsShownAndThePointerLandsOnIt_data() { AddHugeLengths(); }
 
     void theTextsEndIsShownAndThePointerLandsOnIt() {
         QFETCH(int, length);

@@ -665,12 +665,7 @@ private slots:
     // edit shows and maps a text of the same end alone: a point lands on
     // the same character counted from the end, and the input method is
     // told the same caret rectangle.
-    void aHugeTextShowsAndMapsItsEndAsAShortOne_data() {
-        QTest::addColumn<int>("length");
-        QTest::newRow("a million characters") << 1'000'000;
-        QTest::newRow("two million characters") << 2'000'000;
-        QTest::newRow("ten million characters") << 10'000'000;
-    }
+    void aHugeTextShowsAndMapsItsEndAsAShortOne_data() { AddHugeLengths(); }
 
     void aHugeTextShowsAndMapsItsEndAsAShortOne() {
         QFETCH(int, length);

@@ -1,11 +1,12 @@
-// What the field tests at a million characters and more share: the text
-// whose end a plain line edit can show alone, and the comparison of the two
-// pictures.
+// What the field tests at a million characters and more share: the lengths,
+// the text whose end a plain line edit can show alone, and the comparison of
+// the two pictures.
 #pragma once
 
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QTest>
 
 // Words of seven x's, then eight W's: `length` characters in all, a
 // multiple of 8.
@@ -15,6 +16,15 @@ inline QString HugeText(int length) {
     while (whole.size() < length - 8) whole += "xxxxxxx ";
     whole += "WWWWWWWW";
     return whole;
+}
+
+// A data function's rows, in a column "length": the huge texts the field
+// tests hold, from a million characters to ten million.
+inline void AddHugeLengths() {
+    QTest::addColumn<int>("length");
+    QTest::newRow("a million characters") << 1'000'000;
+    QTest::newRow("two million characters") << 2'000'000;
+    QTest::newRow("ten million characters") << 10'000'000;
 }
 
 // Where a plain line edit's text may start to show the same end of
