@@ -1,18 +1,12 @@
-// The page's first script, small and asynchronous, so that it holds back
-// neither the page's parsing nor its first paint: once the page has painted
-// the form it already holds, it loads the program (its script element's
-// data-program, RefVal.js with the build's version), or says why that
-// cannot be loaded.
+// The page's start script, put in by its inline script once the page has
+// painted the form it already holds: it loads the program (its script
+// element's data-program, RefVal.js with the build's version), or says why
+// that cannot be loaded.
 (function () {
   var start = document.currentScript;
-  // Its scripts run: the sentence for a page whose scripts never run goes,
-  // and so does the first script where a policy refused it (it takes
-  // itself out of the form where it runs).
+  // Its scripts run: the sentence for a page whose scripts never run goes.
   var stopped = document.getElementById('refval-stopped');
   if (stopped) stopped.remove();
-  var refused = document.querySelector('.forms-form > script');
-  if (refused) refused.remove();
-  document.documentElement.classList.add('refval-scripted');
 
   function say(sentence) {
     var failure = document.getElementById('refval-failure');
@@ -55,15 +49,5 @@
     program.onerror = function () { failed(program.src); };
     document.body.appendChild(program);
   }
-  // A press before the program runs: kept, for it to press (forms.js).
-  document.addEventListener('click', function (e) {
-    var b = e.target.closest && e.target.closest('.forms-prerendered button');
-    if (b) b.dataset.formsPressed = '';
-  }, true);
-  // A page opened in the background paints nothing till it is shown.
-  if (document.visibilityState == 'hidden') {
-    load();
-  } else {
-    requestAnimationFrame(function () { setTimeout(load, 0); });
-  }
+  load();
 })();

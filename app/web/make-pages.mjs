@@ -47,9 +47,11 @@ const stopped = (sentence) => () => sentence.replace(/\s+/g, ' ').trim();
 // hand would have it: run while the rest of the form is still to come, it
 // has the field ready for typing sooner (measured: about 1.15 times a
 // static page's time after the form, 1.0 right after the field). It takes
-// itself out of the form once run.
-const first = template.match(/<script>\n[\s\S]*?<\/script>\n/)[0];
-const withFirst = markup.replace(/(<input [^>]*data-first[^>]*>\n)/, (field) => field + first);
+// itself out of the form once run. The page alone has no start script for
+// it to put in: there it goes without the start script's name.
+const first = template.match(/<script data-start[^>]*>\n[\s\S]*?<\/script>\n/)[0];
+const after = (script) => markup.replace(/(<input [^>]*data-first[^>]*>\n)/, (field) => field + script);
+const withFirst = after(first);
 if (withFirst === markup) throw new Error('the form has no first field');
 const page = template.replace(first, '');
 const html = page
@@ -57,7 +59,8 @@ const html = page
   .replace('@FORM@', () => withFirst)
   .replace('@STOPPED@', stopped(`RefVal не может запуститься: скрипты страницы не выполнились. Если рядом
     со страницей нет файла RefVal.start.js, скопируйте всю папку RefVal вместе; если политика безопасности
-    сайта (Content-Security-Policy) не разрешает скрипты, разрешите ей скрипты с адреса сайта.`))
+    сайта (Content-Security-Policy) не разрешает скрипт внутри страницы, отдавайте страницу с политикой
+    из файла RefVal.policy.`))
   .replaceAll('@VERSION@', version);
 await writeFile(join(folder, 'RefVal.html'), html);
 await writeFile(join(folder, 'RefVal.start.js'), starter);
@@ -69,7 +72,7 @@ const files = ['RefVal.html', `RefVal.start.js?v=${version}`, `RefVal.js?v=${ver
 await writeFile(join(folder, 'RefVal.sw.js'), (await read(join(source, 'RefVal.sw.js')))
   .replace('@VERSION@', version).replace('@FILES@', JSON.stringify(files)));
 
-const inlineOf = (kind, page) => [...page.matchAll(new RegExp(`<${kind}>([\\s\\S]*?)</${kind}>`, 'g'))]
+const inlineOf = (kind, page) => [...page.matchAll(new RegExp(`<${kind}(?: [^>]*)?>([\\s\\S]*?)</${kind}>`, 'g'))]
   .map((match) => hashOf(match[1]));
 await writeFile(join(folder, 'RefVal.policy'),
   `default-src 'self'; script-src 'self' 'wasm-unsafe-eval' ${inlineOf('script', html).join(' ')}; ` +
@@ -83,13 +86,12 @@ const inline = (code) => `<script>\n${code.replaceAll('</script', '<\\/script')}
 const svg = await read(join(source, '..', 'icons', 'refval.svg'));
 const alone = page
   .replace('@STYLE@', () => style)
-  .replace('@FORM@', () => withFirst)
+  .replace('@FORM@', () => after(first.replace(/^<script [^>]*>/, '<script>')))
   .replace('@STOPPED@', stopped(`RefVal не может запуститься: политика безопасности сайта
     (Content-Security-Policy) не разрешает скрипты внутри страницы, а эта страница, RefVal одним файлом,
     вся в них. Откройте её с диска или выложите вместо неё папку RefVal.`))
   .replace('href="RefVal.svg"', () => `href="data:image/svg+xml,${encodeURIComponent(svg)}"`)
   .replace(/<link rel="manifest"[^>]*>\n/, '')
-  .replace(/<script id="refval-start"[^>]*><\/script>\n/, '')
   .replace('</body>', () => `${inline(carried)}\n${inline(script)}\n</body>`);
 if (/(src|href)="RefVal/.test(alone)) throw new Error('the one-file page still loads a file beside it');
 await mkdir(join(folder, 'RefVal-one-file'), { recursive: true });

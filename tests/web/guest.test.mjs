@@ -16,6 +16,10 @@ import { serve } from '../../tools/serve.mjs';
 const folder = process.env.REFVAL_WEB_DIR;
 assert.ok(folder, 'REFVAL_WEB_DIR names the folder of the page');
 const readme = await readFile(fileURLToPath(new URL('../../README.md', import.meta.url)), 'utf8');
+// The strict policy the folder gives, with the hashes of the page's own
+// inline style and script.
+const folderPolicy = (await readFile(join(folder, 'RefVal.policy'), 'utf8')).trim();
+const teachers = await readFile(fileURLToPath(new URL('../../docs/teachers.md', import.meta.url)), 'utf8');
 const field = (name) => `[data-name="${name}"]`;
 
 let session;
@@ -138,6 +142,9 @@ describe('copied incomplete or wrong, a sentence naming the cause, never a dead 
      { types: { 'RefVal.js': 'text/plain' }, headers: { 'X-Content-Type-Options': 'nosniff' } },
      /сервер отдаёт файл RefVal\.js с типом «text\/plain»/],
     ['RefVal.wasm damaged', undefined, { damage: 'RefVal.wasm' }, /файл RefVal\.wasm повреждён/],
+    ['served under a policy that refuses its inline script', undefined,
+     { headers: { 'Content-Security-Policy': "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'" } },
+     /не разрешает скрипт внутри страницы, отдавайте страницу с политикой из файла RefVal\.policy/],
   ];
   for (const [cause, only, { damage, ...served }, sentence] of cases) {
     test(cause, async (t) => {
@@ -180,9 +187,8 @@ describe('copied incomplete or wrong, a sentence naming the cause, never a dead 
 
 describe('quiet and tidy', () => {
   test('under the folder\'s strict policy nothing is refused and the console says nothing', async (t) => {
-    const policy = (await readFile(join(folder, 'RefVal.policy'), 'utf8')).trim();
-    assert.match(policy, /^default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'sha256-[^']+'; style-src 'self'( 'sha256-[^']+')+$/);
-    for (const where of [session, await started(t, folder, { served: { headers: { 'Content-Security-Policy': policy } } })]) {
+    assert.match(folderPolicy, /^default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'sha256-[^']+'; style-src 'self'( 'sha256-[^']+')+$/);
+    for (const where of [session, await started(t, folder, { served: { headers: { 'Content-Security-Policy': folderPolicy } } })]) {
       const page = await newPage(t, where);
       const said = [];
       page.on('console', (message) => said.push(`${message.type()}: ${message.text()}`));
@@ -198,6 +204,32 @@ describe('quiet and tidy', () => {
       await page.waitForSelector('dialog[open]');
       assert.deepEqual(said, [], where === session ? 'no policy' : 'the folder\'s policy');
       assert.equal((await shown(page)).sentences.length, 0);
+    }
+  });
+
+  // What a teacher's server sends, copied from the guide's snippets for
+  // nginx, apache2 and lighttpd: the page starts under each.
+  const snippetPolicies = [...teachers.matchAll(/"(default-src 'self';[^"]*)"/g)].map((match) => match[1]);
+  test('under the teachers\' guide\'s policies it starts and computes, only its style refused', async (t) => {
+    assert.equal(snippetPolicies.length, 3, 'a policy in each snippet');
+    for (const policy of new Set(snippetPolicies)) {
+      const where = await started(t, folder, { served: { headers: { 'Content-Security-Policy': policy } } });
+      const page = await newPage(t, where);
+      await page.evaluateOnNewDocument(() => {
+        window.refused = [];
+        document.addEventListener('securitypolicyviolation', (e) => refused.push(e.effectiveDirective));
+      });
+      await page.goto(where.url + 'RefVal.html');
+      await page.waitForFunction(() => document.querySelector('.forms-form:not(.forms-prerendered) button') !== null ||
+                                       document.querySelector('#refval-stopped')?.getBoundingClientRect().height > 0,
+                                 { timeout: 10000 });
+      assert.equal((await shown(page)).sentences.length, 0, `no sentence under ${policy}`);
+      await page.$eval(field('Edit1'), (element) => { element.value = '7'; });
+      await page.$eval(field('Edit2'), (element) => { element.value = '9'; });
+      await page.click(field('Button1'));
+      assert.deepEqual(await page.$$eval([field('Edit3'), field('Edit4')].join(), (e) => e.map((x) => x.value)),
+                       ['35', '9']);
+      assert.deepEqual([...new Set(await page.evaluate(() => window.refused))], ['style-src-elem']);
     }
   });
 
@@ -230,9 +262,9 @@ describe('quiet and tidy', () => {
      { only: (file) => /^RefVal/.test(file) && file !== 'RefVal.start.js' }, saying],
     ['the folder\'s page without RefVal.js', 'RefVal.html',
      { only: (file) => /^RefVal/.test(file) && file !== 'RefVal.js' }, saying],
-    ['the folder\'s page with a policy that refuses its inline script and style', 'RefVal.html',
-     { served: { headers: { 'Content-Security-Policy': "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'" } } },
-     running],
+    ['the folder\'s page with a policy that refuses its inline script', 'RefVal.html',
+     { served: { headers: { 'Content-Security-Policy': folderPolicy.replace(/script-src [^;]*/, "script-src 'self' 'wasm-unsafe-eval'") } } },
+     saying],
   ];
   for (const [where, path, { only, served }, settled] of headingCases) {
     test(`a description, one main landmark, and the caption as the heading screen readers list: ${where}`, async (t) => {

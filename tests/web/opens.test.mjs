@@ -78,8 +78,10 @@ describe('opens from anywhere', () => {
     }
   });
 
-  test('under a strict policy it runs and lays out exactly as without, to the pixel', async (t) => {
-    const policy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'";
+  test('under a policy that refuses its inline style it runs and lays out exactly as without, to the pixel', async (t) => {
+    // The folder's policy with the style's hashes left out, as a site's
+    // policy of an older build has them.
+    const policy = (await readFile(join(folder, 'RefVal.policy'), 'utf8')).trim().replace(/style-src .*/, "style-src 'self'");
     const strict = await started(t, folder, { served: { headers: { 'Content-Security-Policy': policy } } });
     const looks = async (where) => {
       const page = await openProgram(where, 'RefVal.html', {
@@ -97,8 +99,7 @@ describe('opens from anywhere', () => {
     };
     const plain = await looks(session);
     const under = await looks(strict);
-    assert.ok(under.refused.includes('style-src-elem') && under.refused.includes('script-src-elem'),
-              `the policy refused the inline style and script: ${under.refused}`);
+    assert.deepEqual([...new Set(under.refused)], ['style-src-elem'], 'the policy refused the inline style alone');
     assert.deepEqual(plain.refused, []);
     assert.deepEqual(under.shape, plain.shape);
     assert.ok(under.picture.equals(plain.picture), 'the same picture');
@@ -350,7 +351,7 @@ describe('while the program starts', () => {
     const page = await context.newPage();
     await page.setRequestInterception(true);
     page.on('request', async (request) => {
-      if (/\/RefVal\.js(\?|$)/.test(request.url())) await held;
+      if (/\/RefVal\.start\.js(\?|$)/.test(request.url())) await held;
       request.continue();
     });
     await page.goto(session.url + 'RefVal.html');
@@ -387,7 +388,7 @@ describe('while the program starts', () => {
     const page = await context.newPage();
     await page.setRequestInterception(true);
     page.on('request', async (request) => {
-      if (request.url().endsWith('/RefVal.js')) await held;
+      if (/\/RefVal\.start\.js(\?|$)/.test(request.url())) await held;
       request.continue();
     });
     await page.goto(session.url + 'RefVal.html');
