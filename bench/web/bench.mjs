@@ -3,9 +3,10 @@
 // FOLDER holds the page (a web build's app/ folder, or what `cmake --install`
 // of it lays out); RUNS, 3 unless given, is how many times the loads below
 // are measured, each run judged on its own; LOADS, 101 unless given, how many
-// loads of each page a median is taken of.
+// loads of each page a mean is taken of.
 //   - beside a static page of the same nine elements (static.html), LOADS
-//     alternating loads each in a fresh browser context, medians, in three
+//     alternating loads each in a fresh browser context, interquartile
+//     means (of the middle half of the loads), in three
 //     conditions (loopback; the processor 4 times slower; a round trip of
 //     100 ms per request): the time to the form ready for typing (Edit1
 //     focused, its text selected), goal at most 1.15 times the static
@@ -38,13 +39,23 @@ await cp(folder, site, { recursive: true });
 await cp(join(here, 'static.html'), join(site, 'static.html'));
 
 // Loads of either page spread widely (at 4x CPU, first paints from 80 to
-// 208 ms in one run of 41), so a median of few moves from run to run by more
+// 208 ms in one run of 41), so a figure of few moves from run to run by more
 // than what it measures: with 21 loads the same two pages' ratios went from
 // 1.08 to 1.25 between three runs, with 41 the same build's first paint at
 // 4x CPU was 1.00 times the static page's in one run and 1.14 in the next.
-// 101 loads cut that spread by a third (the error of a median falls as the
-// square root of the loads), for about five minutes a run.
+// 101 loads cut that spread by a third (the error falls as the square root
+// of the loads), for about five minutes a run. First paints come in steps
+// of 4 ms, a tenth of a first paint at loopback, so that a median moves by
+// whole steps: the same 101 loads' medians were 44.0 against 40.0 ms (1.10),
+// their interquartile means 43.5 against 41.9 (1.04). The mean of the
+// middle half of the loads leaves slow loads out as a median does, and
+// sees below the step.
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const interquartileMean = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = sorted.slice(Math.floor(sorted.length / 4), sorted.length - Math.floor(sorted.length / 4));
+  return middle.reduce((sum, value) => sum + value, 0) / middle.length;
+};
 const conditions = [
   { name: 'loopback', cpu: 1, latency: 0 },
   { name: '4x CPU throttling', cpu: 4, latency: 0 },
@@ -114,7 +125,8 @@ try {
   for (let run = 1; run <= runs; ++run) {
     // How busy the machine was, beside the figures: on a machine shared
     // with other builds the same build's ratios move from run to run.
-    console.log(`run ${run} of ${runs}: ${loads} alternating loads each, fresh browser contexts, medians ` +
+    console.log(`run ${run} of ${runs}: ${loads} alternating loads each, fresh browser contexts, ` +
+                `interquartile means ` +
                 `(the machine's load ${loadavg()[0].toFixed(1)} on ${availableParallelism()} processors):`);
     for (const condition of conditions) {
       await load(session, 'RefVal.html', condition);  // the browser's own first start, not counted
@@ -124,7 +136,7 @@ try {
         page.push(await load(session, 'RefVal.html', condition));
         plain.push(await load(session, 'static.html', condition));
       }
-      const of = (times, what) => median(times.map((time) => time[what]));
+      const of = (times, what) => interquartileMean(times.map((time) => time[what]));
       console.log(`  ${condition.name}:`);
       for (const [what, label, goal] of [['ready', 'ready for typing', 1.15],
                                          ['paint', 'first contentful paint', 1.1]]) {
