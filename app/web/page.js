@@ -6,13 +6,11 @@
 (function () {
   var running = false;
 
-  // The sentence for a page whose scripts never run, once they do.
+  // The sentence for a page whose scripts never run, once they do (the
+  // page's inline script, which runs first, has marked the page scripted).
   function scriptsRun() {
     var stopped = document.getElementById('refval-stopped');
     if (stopped) stopped.remove();
-    var refused = document.querySelector('.forms-form > script');
-    if (refused) refused.remove();
-    document.documentElement.classList.add('refval-scripted');
     document.documentElement.classList.remove('refval-painting');
   }
   scriptsRun();
