@@ -132,8 +132,17 @@ private:
         return width;
     }
 
+    // The sums for `text`, kept while it is the text they were made for:
+    // Qt tells of a moved caret while undo and redo change the text, before
+    // it tells of the change, and an input method then asks where the caret
+    // is in the new text. The text is known by its characters' place and
+    // its length, not held: held, it would make the field copy the whole
+    // text at each key.
     void Build(const QString& text) {
-        if (!blocks_.empty()) return;
+        if (!blocks_.empty() && text.constData() == measured_ && text.size() == measuredSize_) return;
+        blocks_.clear();
+        measured_ = text.constData();
+        measuredSize_ = text.size();
         blocks_.reserve(std::size_t(text.size() / kBlock + 2));
         double x = 0;
         blocks_.push_back(0);
@@ -150,8 +159,11 @@ private:
     // Widths by UTF-16 code unit, exact as Qt's 1/64 pixel units are; -1
     // until measured.
     std::vector<float> table_;
-    // The left edge of every kBlock-th character, and last the line's width.
+    // The left edge of every kBlock-th character, and last the line's width,
+    // for the text measured.
     std::vector<double> blocks_;
+    const QChar* measured_ = nullptr;
+    qsizetype measuredSize_ = 0;
 };
 
 // The part of the line laid out: text[start, end), starting at `left` in the

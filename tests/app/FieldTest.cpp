@@ -433,6 +433,41 @@ private slots:
             "after the input method");
     }
 
+    // Undo and redo move the caret before Qt tells of the changed text, and
+    // an input method asks where the caret is then: it is told the caret in
+    // the new text, the same as once the change is told.
+    void theCaretToldWhileUndoAndRedoChangeTheTextIsInTheNewText_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("from empty to a long text") << QString() << QString(200'000, u'7');
+        QTest::newRow("to a text of as many blocks, in wider characters")
+            << QString(200'000, u'1') << QString(199'999, u'W');
+    }
+
+    void theCaretToldWhileUndoAndRedoChangeTheTextIsInTheNewText() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        field->setText(before);
+        field->selectAll();
+        field->insert(after);
+        QRect told;
+        const auto telling = connect(field, &QLineEdit::cursorPositionChanged, field, [&] {
+            told = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        });
+        for (const bool undo : {true, false}) {
+            field->inputMethodQuery(Qt::ImCursorRectangle);  // measured for the text as it is
+            told = QRect();
+            if (undo)
+                field->undo();
+            else
+                field->redo();
+            const char* what = undo ? "undo" : "redo";
+            QVERIFY2(told.isValid(), what);
+            QCOMPARE(told, field->inputMethodQuery(Qt::ImCursorRectangle).toRect());
+        }
+        disconnect(telling);
+    }
+
     // Text dropped from another program: its first line, at the caret
     // where it lands.
     void aDropIsTheFirstLineAtThePointer_data() {
