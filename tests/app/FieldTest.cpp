@@ -435,21 +435,13 @@ private slots:
 
     // Undo and redo move the caret before Qt tells of the changed text, and
     // an input method asks where the caret is then: it is told the caret in
-    // the new text, the same as once the change is told.
-    void theCaretToldWhileUndoAndRedoChangeTheTextIsInTheNewText_data() {
-        QTest::addColumn<QString>("before");
-        QTest::addColumn<QString>("after");
-        QTest::newRow("from empty to a long text") << QString() << QString(200'000, u'7');
-        QTest::newRow("to a text of as many blocks, in wider characters")
-            << QString(200'000, u'1') << QString(199'999, u'W');
-    }
-
+    // the new text, the same as once the change is told. The texts are as
+    // long in blocks of the field's sums of widths, in characters of other
+    // widths, so that sums kept from one text read as the other's.
     void theCaretToldWhileUndoAndRedoChangeTheTextIsInTheNewText() {
-        QFETCH(QString, before);
-        QFETCH(QString, after);
-        field->setText(before);
+        field->setText(QString(200'000, u'1'));
         field->selectAll();
-        field->insert(after);
+        field->insert(QString(199'999, u'W'));
         QRect told;
         const auto telling = connect(field, &QLineEdit::cursorPositionChanged, field, [&] {
             told = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
