@@ -139,7 +139,8 @@ private:
     // its length, not held: held, it would make the field copy the whole
     // text at each key.
     void Build(const QString& text) {
-        if (!blocks_.empty() && text.constData() == measured_ && text.size() == measuredSize_) return;
+        if (!blocks_.empty() && text.constData() == measured_ && text.size() == measuredSize_)
+            return;
         blocks_.clear();
         measured_ = text.constData();
         measuredSize_ = text.size();
